@@ -1,0 +1,200 @@
+// The parser's reading state and its error reporting.
+#include "syntax/parser.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zarn::syntax {
+
+bool Parser::peek_punct(char c, std::size_t n) const {
+  const Token* t = cur_.peek(n);
+  return t && t->is_punct(c);
+}
+
+bool Parser::peek_puncts(std::string_view chars, std::size_t n) const {
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const Token* t = cur_.peek(n + i);
+    if (!t || !t->is_punct(chars[i])) return false;
+    if (i + 1 < chars.size() && t->spacing != tokens::Spacing::Joint) return false;
+  }
+  return true;
+}
+
+bool Parser::peek_word(std::string_view word, std::size_t n) const {
+  const Token* t = cur_.peek(n);
+  return t && t->is_word(word);
+}
+
+bool Parser::peek_ident(std::size_t n) const {
+  const Token* t = cur_.peek(n);
+  return t && t->is_ident() && (t->raw || !is_keyword(t->text));
+}
+
+bool Parser::peek_lifetime(std::size_t n) const {
+  const Token* t = cur_.peek(n);
+  if (!t || !t->is_punct('\'') || t->spacing != tokens::Spacing::Joint)
+    return false;
+  const Token* id = cur_.peek(n + 1);
+  return id && id->is_ident();
+}
+
+bool Parser::peek_group(Delimiter d, std::size_t n) const {
+  const Token* t = cur_.peek(n);
+  return t && t->is_group(d);
+}
+
+Token Parser::bump() {
+  const Token* t = cur_.peek();
+  if (!t) {
+    fail("unexpected end of input");
+    return Token{};
+  }
+  Token out = *t;
+  cur_.advance();
+  return out;
+}
+
+Token Parser::expect_punct(char c) {
+  if (failed()) return Token{};
+  if (peek_punct(c)) return bump();
+  fail_expected(std::string("`") + c + "`");
+  return Token{};
+}
+
+Punct2 Parser::expect_puncts2(std::string_view two) {
+  if (failed()) return Punct2{};
+  if (peek_puncts(two)) {
+    Punct2 out;
+    out.first = bump();
+    out.second = bump();
+    return out;
+  }
+  fail_expected("`" + std::string(two) + "`");
+  return Punct2{};
+}
+
+Token Parser::expect_word(std::string_view word) {
+  if (failed()) return Token{};
+  if (peek_word(word)) return bump();
+  fail_expected("`" + std::string(word) + "`");
+  return Token{};
+}
+
+Token Parser::expect_ident() {
+  if (failed()) return Token{};
+  if (peek_ident()) return bump();
+  fail_expected("identifier");
+  return Token{};
+}
+
+Lifetime Parser::expect_lifetime() {
+  if (failed()) return Lifetime{};
+  if (!peek_lifetime()) {
+    fail_expected("lifetime");
+    return Lifetime{};
+  }
+  Lifetime lt;
+  lt.apostrophe = bump();
+  lt.ident = bump();
+  return lt;
+}
+
+Token Parser::expect_group(Delimiter d) {
+  if (failed()) return Token{};
+  if (peek_group(d)) return bump();
+  static constexpr std::array<const char*, 4> kOpen = {"`(`", "`{`", "`[`",
+                                                       "a group"};
+  fail_expected(kOpen[static_cast<int>(d)]);
+  return Token{};
+}
+
+Parser Parser::group(const Token& header) const {
+  // The header was copied out of the buffer that cur_ walks; its contents
+  // follow the original header there. Find it by the contents' extent: the
+  // caller just bumped it, so it sits right before the current position.
+  const Token* end = cur_.position();
+  const Token* begin = end - header.extent;
+  if (header.kind != tokens::Kind::Group || failed())
+    return Parser(Cursor(end, end, header.span_close), depth_);
+  return Parser(Cursor(begin, end, header.span_close), depth_);
+}
+
+void Parser::finish_group(Parser& inner) {
+  if (failed()) return;
+  if (inner.failed()) {
+    error_ = inner.take_error();
+    return;
+  }
+  if (!inner.at_end()) fail_at(inner.span(), "unexpected token");
+}
+
+void Parser::fail(std::string message) { fail_at(span(), std::move(message)); }
+
+void Parser::fail_at(Span span, std::string message) {
+  if (failed()) return;
+  error_.add(span, span, std::move(message));
+}
+
+void Parser::fail_expected(std::string_view what) {
+  if (failed()) return;
+  const Token* t = cur_.peek();
+  if (!t) {
+    fail("unexpected end of input, expected " + std::string(what));
+  } else {
+    fail("expected " + std::string(what) + ", found " + describe(*t));
+  }
+}
+
+void Parser::expect_end() {
+  if (!failed() && !at_end()) fail("unexpected token");
+}
+
+Parser::DepthGuard::DepthGuard(Parser& p) : p_(p) {
+  if (p_.failed()) return;
+  if (*p_.depth_ >= kMaxNestingDepth) {
+    p_.fail("nesting too deep: more than 256 levels");
+    return;
+  }
+  ++*p_.depth_;
+  entered_ = true;
+}
+
+Parser::DepthGuard::~DepthGuard() {
+  if (entered_) --*p_.depth_;
+}
+
+std::string describe(const Token& token) {
+  switch (token.kind) {
+    case tokens::Kind::Group:
+      switch (token.delimiter) {
+        case Delimiter::Parenthesis: return "`(`";
+        case Delimiter::Brace: return "`{`";
+        case Delimiter::Bracket: return "`[`";
+        case Delimiter::None: return "a group";
+      }
+      return "a group";
+    default:
+      return "`" + std::string(token.text) + "`";
+  }
+}
+
+bool is_keyword(std::string_view word) {
+  // Sorted for binary search. `_` is handled by the parser where it is a
+  // pattern or a type; `union`, `auto`, `macro_rules`, `raw` and `safe` are
+  // contextual and remain identifiers, and so does `gen`, a
+  // keyword only from the 2024 edition on.
+  static constexpr std::array<std::string_view, 50> kKeywords = {
+      "Self",  "abstract", "as",       "async",  "await",  "become", "box",
+      "break", "const",    "continue", "crate",  "do",     "dyn",    "else",
+      "enum",  "extern",   "false",    "final",  "fn",     "for",
+      "if",    "impl",     "in",       "let",    "loop",   "macro",  "match",
+      "mod",   "move",     "mut",      "override", "priv", "pub",    "ref",
+      "return", "self",    "static",   "struct", "super",  "trait",  "true",
+      "try",   "type",     "typeof",   "unsafe", "unsized", "use",   "virtual",
+      "where", "while"};
+  static_assert(kKeywords.size() == 50);
+  return std::binary_search(kKeywords.begin(), kKeywords.end(), word) ||
+         word == "yield" || word == "_";
+}
+
+}  // namespace zarn::syntax

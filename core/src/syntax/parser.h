@@ -1,0 +1,115 @@
+// The parser's reading state: a cursor over one run of sibling token trees,
+// the first error met (sticky: once set, every parse function returns at once
+// with a default node and callers stop looping), and the nesting bound.
+//
+// Conventions for parse functions, one per production:
+//   // Type: `&'a mut T`
+//   TypeReference parse_type_reference(Parser& p);
+// A parse function either consumes what it recognises or records an error;
+// after an error its result is discarded, so it may be partial. Loops check
+// p.failed() so that an error always ends them.
+#ifndef ZARN_SYNTAX_PARSER_H_
+#define ZARN_SYNTAX_PARSER_H_
+
+#include <string>
+#include <string_view>
+
+#include "syntax/tree.h"
+#include "tokens/error.h"
+
+namespace zarn::syntax {
+
+using tokens::Cursor;
+using tokens::Error;
+
+// How deep parse functions may recurse (types in types, expressions in
+// expressions, groups in groups), counted once per recursive production.
+// Every tree the parser builds is at most this deep, which bounds every
+// recursive walk over it (printing, visiting, folding, copying, destroying).
+inline constexpr int kMaxNestingDepth = 256;
+
+class Parser {
+ public:
+  // `depth` is shared by the parsers of nested groups so the bound holds across
+  // group boundaries.
+  Parser(Cursor cursor, int* depth) : cur_(cursor), depth_(depth) {}
+
+  // --- Looking ahead (never fails) ---------------------------------------
+  bool at_end() const { return cur_.at_end(); }
+  const Token* peek(std::size_t n = 0) const { return cur_.peek(n); }
+  bool peek_punct(char c, std::size_t n = 0) const;
+  // A run of punctuation such as "::", "->", "..=": every character but the
+  // last joint to the next.
+  bool peek_puncts(std::string_view chars, std::size_t n = 0) const;
+  bool peek_word(std::string_view word, std::size_t n = 0) const;
+  // An identifier that is not a keyword (raw identifiers always qualify).
+  bool peek_ident(std::size_t n = 0) const;
+  // `'` joint to an identifier.
+  bool peek_lifetime(std::size_t n = 0) const;
+  bool peek_group(Delimiter d, std::size_t n = 0) const;
+  Span span() const { return cur_.span(); }
+  Cursor cursor() const { return cur_; }
+
+  // --- Consuming -----------------------------------------------------------
+  // Takes one token tree (a group is taken whole; see group()).
+  Token bump();
+  // Takes the expected token or records "expected `x`".
+  Token expect_punct(char c);
+  Punct2 expect_puncts2(std::string_view two);  // "::", "->", "=>", ".."
+  Token expect_word(std::string_view word);
+  Token expect_ident();
+  Lifetime expect_lifetime();
+  // Takes a group with this delimiter and returns a parser over its contents
+  // (sharing this parser's depth), or records an error and returns a parser
+  // at its end. Check the inner parser's result with finish_group.
+  Token expect_group(Delimiter d);
+  // A parser over the contents of `header`, which must be the group that the
+  // last bump() or expect_group() took.
+  Parser group(const Token& header) const;
+  // Folds an inner parser's state back: its error becomes ours; if it did
+  // not consume everything, records "unexpected token" at the leftover.
+  void finish_group(Parser& inner);
+
+  // --- Errors ----------------------------------------------------------------
+  bool failed() const { return !error_.empty(); }
+  const Error& error() const { return error_; }
+  Error take_error() { return std::move(error_); }
+  // Records an error at the current token (or the end span); the first error
+  // wins. Messages read "expected type, found `+`", "unexpected token",
+  // "unexpected end of input, expected ...".
+  void fail(std::string message);
+  void fail_at(Span span, std::string message);
+  // "expected X, found `y`" / "unexpected end of input, expected X".
+  void fail_expected(std::string_view what);
+  // Requires that the whole run was consumed.
+  void expect_end();
+
+  // --- Nesting -----------------------------------------------------------------
+  // RAII: `DepthGuard guard(p); if (p.failed()) return {};`
+  class DepthGuard {
+   public:
+    explicit DepthGuard(Parser& p);
+    ~DepthGuard();
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+   private:
+    Parser& p_;
+    bool entered_ = false;
+  };
+
+ private:
+  Cursor cur_;
+  int* depth_;
+  Error error_;
+};
+
+// Describes a token for messages: `+`, `foo`, `"lit"`, `(`.
+std::string describe(const Token& token);
+// True for words that cannot be identifiers (strict and reserved keywords of
+// the 2018+ editions).
+bool is_keyword(std::string_view word);
+
+}  // namespace zarn::syntax
+
+#endif  // ZARN_SYNTAX_PARSER_H_

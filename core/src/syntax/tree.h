@@ -1,0 +1,92 @@
+// Building blocks of the syntax tree: an owning pointer with deep copy and deep
+// equality, the separated list used by every comma or `+` list, and lifetimes.
+// Every node keeps the tokens it was parsed from, so printing a node is
+// emitting its fields in order and spans survive a round trip. Copying a node
+// copies the whole subtree; `==` compares whole subtrees, spans included.
+#ifndef ZARN_SYNTAX_TREE_H_
+#define ZARN_SYNTAX_TREE_H_
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "tokens/token.h"
+
+namespace zarn::syntax {
+
+using tokens::Delimiter;
+using tokens::Span;
+using tokens::Token;
+using tokens::TokenStream;
+
+// An owning, nullable pointer with value semantics. T may be incomplete where
+// Box<T> is declared; it must be complete where a Box<T> is copied, compared or
+// destroyed.
+template <class T>
+class Box {
+ public:
+  Box() = default;
+  Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
+  Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  Box(Box&&) noexcept = default;
+  Box& operator=(const Box& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    return *this;
+  }
+  Box& operator=(Box&&) noexcept = default;
+  ~Box() = default;
+
+  explicit operator bool() const { return p_ != nullptr; }
+  T& operator*() { return *p_; }
+  const T& operator*() const { return *p_; }
+  T* operator->() { return p_.get(); }
+  const T* operator->() const { return p_.get(); }
+  T* get() { return p_.get(); }
+  const T* get() const { return p_.get(); }
+
+  friend bool operator==(const Box& a, const Box& b) {
+    if (!a.p_ || !b.p_) return !a.p_ && !b.p_;
+    return *a.p_ == *b.p_;
+  }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
+// `::`, `->`, `=>`, `..`, `...`, `..=`: a run of punctuation tokens kept as
+// written (the first ones joint).
+struct Punct2 {
+  Token first;
+  Token second;
+  bool operator==(const Punct2&) const = default;
+};
+
+// Items separated by Sep (a Token, or Punct2 for `::`). There is one separator
+// after every item but the last, where it is optional: seps.size() is
+// items.size() or items.size() - 1.
+template <class T, class Sep = Token>
+struct Punctuated {
+  std::vector<T> items;
+  std::vector<Sep> seps;
+
+  bool empty() const { return items.empty(); }
+  std::size_t size() const { return items.size(); }
+  bool trailing() const { return !items.empty() && seps.size() == items.size(); }
+  void push(T item) {
+    items.push_back(std::move(item));
+  }
+  void push_sep(Sep sep) { seps.push_back(std::move(sep)); }
+  bool operator==(const Punctuated&) const = default;
+};
+
+// `'a`: the apostrophe (joint) and the identifier, each with its own span.
+struct Lifetime {
+  Token apostrophe;
+  Token ident;
+  bool operator==(const Lifetime&) const = default;
+};
+
+}  // namespace zarn::syntax
+
+#endif  // ZARN_SYNTAX_TREE_H_

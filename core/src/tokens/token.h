@@ -1,0 +1,151 @@
+// The token model shared by every stage of the core: spans as opaque handles,
+// token trees in one flat preorder vector (a group token is followed by its
+// contents and knows how many tokens they take), a cheap cursor over them, and
+// the arena that owns text the core makes up itself.
+#ifndef ZARN_TOKENS_TOKEN_H_
+#define ZARN_TOKENS_TOKEN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace zarn::tokens {
+
+// A span is a handle that only the producer of the tokens can interpret: the
+// shim maps it back to the host's span, the lexer to a line and column. The
+// core never looks inside. 0 is the call site of the derive.
+using Span = std::uint32_t;
+inline constexpr Span kCallSite = 0;
+
+// The host cannot join spans on stable Rust, so joining keeps the first one.
+inline Span join(Span first, Span /*last*/) { return first; }
+
+enum class Kind : std::uint8_t { Ident, Punct, Literal, Group };
+enum class Spacing : std::uint8_t { Alone, Joint };
+enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
+
+// One token tree header. Text views point into storage that outlives every
+// stream holding the token: the input buffer of the call, static storage for
+// fixed tokens, or the call's Arena.
+struct Token {
+  Kind kind = Kind::Punct;
+  Spacing spacing = Spacing::Alone;          // Punct only.
+  Delimiter delimiter = Delimiter::None;     // Group only.
+  bool raw = false;                          // Ident only: written `r#...`.
+  Span span = kCallSite;                     // Group: the whole group.
+  Span span_open = kCallSite;                // Group only.
+  Span span_close = kCallSite;               // Group only.
+  std::uint32_t extent = 0;  // Group only: tokens inside, at every depth.
+  // Ident: as written, `r#` included. Punct: the one character. Literal: the
+  // exact source text. Group: empty.
+  std::string_view text;
+
+  // The identifier without a leading `r#`.
+  std::string_view plain() const {
+    return raw && text.size() > 2 ? text.substr(2) : text;
+  }
+  char ch() const { return text.empty() ? '\0' : text[0]; }
+
+  bool is_ident() const { return kind == Kind::Ident; }
+  bool is_punct(char c) const { return kind == Kind::Punct && ch() == c; }
+  bool is_group(Delimiter d) const {
+    return kind == Kind::Group && delimiter == d;
+  }
+  // A keyword or a fixed word: a non-raw identifier with exactly this text.
+  bool is_word(std::string_view word) const {
+    return kind == Kind::Ident && !raw && text == word;
+  }
+
+  bool operator==(const Token&) const = default;
+};
+
+Token make_ident(std::string_view text, Span span = kCallSite);
+Token make_punct(char c, Spacing spacing, Span span = kCallSite);
+Token make_literal(std::string_view text, Span span = kCallSite);
+// A group header with every span set to `span`; its extent is set when the
+// group is closed in a stream.
+Token make_group(Delimiter delimiter, Span span = kCallSite);
+
+// Token trees in preorder. The tokens of a group's contents follow its header
+// directly; header.extent counts them, so the next sibling of the group at i
+// is at i + 1 + extent.
+class TokenStream {
+ public:
+  std::vector<Token> tokens;
+
+  bool empty() const { return tokens.empty(); }
+  std::size_t size() const { return tokens.size(); }
+  void reserve(std::size_t n) { tokens.reserve(n); }
+
+  void push(const Token& token) { tokens.push_back(token); }
+  // Appends another stream's token trees as they are.
+  void append(const TokenStream& other);
+  void append(const Token* begin, const Token* end);
+
+  // Opens a group (its header is `header`, extent ignored) and returns the
+  // index to give close_group once its contents have been pushed.
+  std::size_t open_group(const Token& header);
+  void close_group(std::size_t index);
+
+  bool operator==(const TokenStream&) const = default;
+};
+
+// A read position over a run of sibling token trees, with the span to blame
+// when the run ends too early (the closing delimiter of the enclosing group,
+// or the call site at top level). Copying a cursor is free.
+class Cursor {
+ public:
+  Cursor() = default;
+  Cursor(const Token* begin, const Token* end, Span end_span)
+      : pos_(begin), end_(end), end_span_(end_span) {}
+  explicit Cursor(const TokenStream& stream, Span end_span = kCallSite)
+      : Cursor(stream.tokens.data(), stream.tokens.data() + stream.size(),
+               end_span) {}
+
+  bool at_end() const { return pos_ == end_; }
+  // The token tree n siblings ahead, or nullptr past the end.
+  const Token* peek(std::size_t n = 0) const;
+  // Moves past one token tree (a group with all its contents).
+  void advance() {
+    if (pos_ != end_) pos_ += 1 + (pos_->kind == Kind::Group ? pos_->extent : 0);
+  }
+  // A cursor over the contents of the group at the current position, which
+  // must be a group.
+  Cursor enter() const {
+    return Cursor(pos_ + 1, pos_ + 1 + pos_->extent, pos_->span_close);
+  }
+  const Token* position() const { return pos_; }
+  const Token* end() const { return end_; }
+  Span end_span() const { return end_span_; }
+  // The span of the current token, or the end span at the end.
+  Span span() const { return pos_ != end_ ? pos_->span : end_span_; }
+
+ private:
+  const Token* pos_ = nullptr;
+  const Token* end_ = nullptr;
+  Span end_span_ = kCallSite;
+};
+
+// Owns text that the core creates during one call (generated names, doc
+// literals made by the lexer). Strings live until the arena is destroyed.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  std::string_view store(std::string_view text);
+  // Room for n characters that the caller fills before reading the view.
+  char* allocate(std::size_t n);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* cur_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+}  // namespace zarn::tokens
+
+#endif  // ZARN_TOKENS_TOKEN_H_

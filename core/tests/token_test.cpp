@@ -1,0 +1,60 @@
+// Token streams, cursors and compile-error tokens.
+#include "tokens/error.h"
+#include "tokens/token.h"
+
+#include <gtest/gtest.h>
+
+namespace zarn::tokens {
+namespace {
+
+TEST(TokenStream, GroupsKnowTheirExtentAndCursorSkipsThem) {
+  TokenStream s;
+  s.push(make_ident("a"));
+  std::size_t g = s.open_group(make_group(Delimiter::Parenthesis, 7));
+  s.push(make_ident("b"));
+  std::size_t inner = s.open_group(make_group(Delimiter::None));
+  s.push(make_punct('+', Spacing::Alone));
+  s.close_group(inner);
+  s.close_group(g);
+  s.push(make_literal("1"));
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(s.tokens[g].extent, 3u);
+  Cursor c(s);
+  ASSERT_NE(c.peek(2), nullptr);
+  EXPECT_EQ(c.peek(2)->text, "1");
+  EXPECT_EQ(c.peek(3), nullptr);
+  c.advance();
+  Cursor in = c.enter();
+  EXPECT_EQ(in.end_span(), 7u);
+  in.advance();
+  in.advance();
+  EXPECT_TRUE(in.at_end());
+  EXPECT_EQ(in.span(), 7u);
+}
+
+TEST(Error, CompileErrorTokensCarryStartAndEndSpans) {
+  Arena arena;
+  TokenStream out;
+  Error(3, 9, "bad \"thing\"\n").to_compile_error(out, arena);
+  ASSERT_EQ(out.size(), 9u);
+  const char* texts[] = {":", ":", "core", ":", ":", "compile_error", "!"};
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(out.tokens[i].text, texts[i]);
+    EXPECT_EQ(out.tokens[i].span, 3u);
+  }
+  EXPECT_EQ(out.tokens[0].spacing, Spacing::Joint);
+  EXPECT_EQ(out.tokens[1].spacing, Spacing::Alone);
+  EXPECT_TRUE(out.tokens[7].is_group(Delimiter::Brace));
+  EXPECT_EQ(out.tokens[7].span, 9u);
+  EXPECT_EQ(out.tokens[8].text, "\"bad \\\"thing\\\"\\n\"");
+  EXPECT_EQ(out.tokens[8].span, 9u);
+}
+
+TEST(Error, StringLiteralEscapesNulAndControlsButKeepsUtf8) {
+  EXPECT_EQ(string_literal(std::string("a\0b", 3)), "\"a\\0b\"");
+  EXPECT_EQ(string_literal("\x01\\é"), "\"\\x01\\\\é\"");
+}
+
+}  // namespace
+}  // namespace zarn::tokens

@@ -1,0 +1,2 @@
+// zarn-expand (placeholder until the lexer lands).
+int main() { return 2; }
