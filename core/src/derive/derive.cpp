@@ -1,16 +1,19 @@
-// Entry of the derive (placeholder until the generator lands).
+// Entry of the derive: parse the item, then generate.
 #include "derive/derive.h"
 
-#include "tokens/error.h"
+#include "derive/generator.h"
+#include "syntax/syntax.h"
 
 namespace zarn::derive {
 
 Expansion zarnable_derive(const tokens::TokenStream& item, tokens::Arena& arena) {
-  Expansion out;
-  tokens::Span span = item.empty() ? tokens::kCallSite : item.tokens[0].span;
-  tokens::Error(span, "derive(Zarnable) is not implemented yet")
-      .to_compile_error(out.tokens, arena);
-  return out;
+  syntax::Parsed<syntax::DeriveInput> input = syntax::parse_derive_input(item);
+  if (!input.ok()) {
+    Expansion out;
+    input.error.to_compile_error(out.tokens, arena);
+    return out;
+  }
+  return zarnable_derive_impl(*input.value, arena);
 }
 
 }  // namespace zarn::derive

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 namespace zarn::syntax {
 
@@ -152,7 +154,10 @@ void Parser::expect_end() {
 Parser::DepthGuard::DepthGuard(Parser& p) : p_(p) {
   if (p_.failed()) return;
   if (*p_.depth_ >= kMaxNestingDepth) {
-    p_.fail("nesting too deep: more than 256 levels");
+    std::string message = "nesting too deep: more than ";
+    message += std::to_string(kMaxNestingDepth);
+    message += " levels";
+    p_.fail(std::move(message));
     return;
   }
   ++*p_.depth_;

@@ -26,7 +26,14 @@ using tokens::Error;
 // expressions, groups in groups), counted once per recursive production.
 // Every tree the parser builds is at most this deep, which bounds every
 // recursive walk over it (printing, visiting, folding, copying, destroying).
-inline constexpr int kMaxNestingDepth = 256;
+//
+// Chosen from the stack one level costs in an optimised build: the costliest
+// walk is the rewriting traversal, which takes nodes by value, at about 7.5
+// KiB a level for `Option<Option<...>>` (parsing costs under 2 KiB a level,
+// printing and visiting a few hundred bytes). 128 levels keep every walk under
+// 1 MiB, half of a 2 MiB thread stack, far beyond any real type or
+// expression; the depth tests measure it.
+inline constexpr int kMaxNestingDepth = 128;
 
 class Parser {
  public:

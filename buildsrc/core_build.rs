@@ -1,0 +1,257 @@
+// Compiles the C++ core into a static library and tells cargo how to link it.
+// Shared by every build script that needs the core (the derive crate, the
+// bridge's echo crate) through `include!`, so there is one copy of the rules.
+//
+// The compiler is looked up as cargo's C/C++ helpers do for the host:
+// CXX_<triple>, CXX_<triple_with_underscores>, HOST_CXX, CXX, then `c++`;
+// flags likewise from CXXFLAGS_*, HOST_CXXFLAGS, CXXFLAGS (the first one set
+// wins). A proc macro runs in the compiler, so the triple is the host's.
+
+use std::fs;
+use std::io::Write;
+use std::path::{Path, PathBuf};
+use std::process::{self, Command, Stdio};
+use std::sync::atomic::{AtomicUsize, Ordering};
+use std::sync::Mutex;
+use std::time::SystemTime;
+
+// -O1, measured against the alternatives (g++ 12, 15 cores, 32 translation
+// units): a clean debug build of zarn-derive takes 12.1 s at -O0, 10.5 s at
+// -O1 and 19.5 s at -O2, and one derive of a 310-token struct costs 744 us,
+// 57 us and 43 us in the core. -O2's 9 s would pay back only after some
+// 600,000 derives; -O0 is slower on both counts.
+const OPT_LEVEL: &str = "-O1";
+
+/// Builds `<core>/sources.txt` into `libzarn_core.a` in OUT_DIR and emits the
+/// link and rerun lines. Exits the build script with a short message when no
+/// C++ compiler is found or a translation unit does not compile.
+pub fn build_core(core: &Path) {
+    let out_dir = PathBuf::from(env("OUT_DIR").expect("cargo sets OUT_DIR"));
+    let host = env("HOST").unwrap_or_default();
+    // A proc macro is built for the host; TARGET is the host then.
+    let triple = env("TARGET").unwrap_or_else(|| host.clone());
+
+    let sources_txt = core.join("sources.txt");
+    let sources = read_sources(&sources_txt);
+    rerun_for_tree(&sources_txt, &[core.join("src"), core.join("include")]);
+
+    let mut cxx = command_words(&lookup(&triple, "CXX").unwrap_or_else(|| "c++".into()));
+    if cxx.is_empty() {
+        fail("zarn-derive: the C++ compiler variable is set but empty; set CXX to g++ or clang++");
+    }
+    let program = cxx.remove(0);
+    let mut args = cxx;
+    args.extend(
+        [
+            "-std=c++20",
+            OPT_LEVEL,
+            "-fPIC",
+            "-fvisibility=hidden",
+            "-fvisibility-inlines-hidden",
+            "-Wall",
+            "-Wextra",
+        ]
+        .map(String::from),
+    );
+    args.push(format!("-I{}", core.join("src").display()));
+    args.push(format!("-I{}", core.join("include").display()));
+    args.extend(command_words(&lookup(&triple, "CXXFLAGS").unwrap_or_default()));
+
+    check_compiler(&program);
+
+    let obj_dir = out_dir.join("zarn_core");
+    fs::create_dir_all(&obj_dir).unwrap_or_else(|e| fail(&format!("zarn-derive: {}: {e}", obj_dir.display())));
+    // Objects are reused only when built with the same command line.
+    let stamp = obj_dir.join("command");
+    let command_line = format!("{program} {}", args.join(" "));
+    let same_command = fs::read_to_string(&stamp).map_or(false, |s| s == command_line);
+
+    let objects: Vec<PathBuf> = sources
+        .iter()
+        .map(|s| obj_dir.join(format!("{}.o", s.replace(['/', '\\'], "_"))))
+        .collect();
+    let jobs = env("NUM_JOBS")
+        .and_then(|n| n.parse::<usize>().ok())
+        .unwrap_or(1)
+        .clamp(1, sources.len().max(1));
+    let next = AtomicUsize::new(0);
+    let failures = Mutex::new(Vec::<String>::new());
+    let warnings = Mutex::new(Vec::<String>::new());
+    std::thread::scope(|scope| {
+        for _ in 0..jobs {
+            scope.spawn(|| loop {
+                let i = next.fetch_add(1, Ordering::Relaxed);
+                let Some(source) = sources.get(i) else { break };
+                let src = core.join(source);
+                let obj = &objects[i];
+                let dep = obj.with_extension("d");
+                if same_command && up_to_date(obj, &dep) {
+                    continue;
+                }
+                let output = Command::new(&program)
+                    .args(&args)
+                    .arg("-MMD")
+                    .arg("-MF")
+                    .arg(&dep)
+                    .arg("-c")
+                    .arg(&src)
+                    .arg("-o")
+                    .arg(obj)
+                    .stdin(Stdio::null())
+                    .output();
+                match output {
+                    Ok(o) if o.status.success() => {
+                        let text = String::from_utf8_lossy(&o.stderr).into_owned();
+                        if !text.trim().is_empty() {
+                            warnings.lock().unwrap().push(text);
+                        }
+                    }
+                    Ok(o) => failures.lock().unwrap().push(format!(
+                        "zarn-derive: {} failed to compile:\n{}",
+                        src.display(),
+                        String::from_utf8_lossy(&o.stderr)
+                    )),
+                    Err(e) => failures
+                        .lock()
+                        .unwrap()
+                        .push(format!("zarn-derive: cannot run {program}: {e}")),
+                }
+            });
+        }
+    });
+    for text in warnings.into_inner().unwrap() {
+        for line in text.lines() {
+            println!("cargo:warning={line}");
+        }
+    }
+    let failures = failures.into_inner().unwrap();
+    if !failures.is_empty() {
+        let _ = fs::remove_file(&stamp);
+        fail(&failures.join("\n"));
+    }
+    let _ = fs::write(&stamp, &command_line);
+
+    let lib = out_dir.join("libzarn_core.a");
+    let _ = fs::remove_file(&lib); // `ar` would keep members of removed sources
+    let ar = command_words(&lookup(&triple, "AR").unwrap_or_else(|| "ar".into()));
+    let (ar_program, ar_args) = ar.split_first().unwrap_or_else(|| fail("zarn-derive: AR is set but empty"));
+    let status = Command::new(ar_program)
+        .args(ar_args)
+        .arg("crs")
+        .arg(&lib)
+        .args(&objects)
+        .status()
+        .unwrap_or_else(|e| fail(&format!("zarn-derive: cannot run {ar_program}: {e}")));
+    if !status.success() {
+        fail(&format!("zarn-derive: {ar_program} failed to archive the core"));
+    }
+
+    println!("cargo:rustc-link-search=native={}", out_dir.display());
+    println!("cargo:rustc-link-lib=static=zarn_core");
+    if let Some(runtime) = cxx_runtime(&triple) {
+        println!("cargo:rustc-link-lib={runtime}");
+    }
+}
+
+/// The C++ runtime to link: CXXSTDLIB if set (empty for none), else the
+/// one the platform's compilers use by default.
+fn cxx_runtime(triple: &str) -> Option<String> {
+    if let Some(lib) = lookup(triple, "CXXSTDLIB") {
+        return (!lib.is_empty()).then_some(lib);
+    }
+    let lib = if triple.contains("apple") || triple.contains("freebsd") || triple.contains("openbsd") {
+        "c++"
+    } else if triple.contains("msvc") {
+        return None;
+    } else {
+        "stdc++"
+    };
+    Some(lib.into())
+}
+
+/// Fails early, with one line, when the compiler cannot be started at all.
+fn check_compiler(program: &str) {
+    let probe = Command::new(program)
+        .arg("--version")
+        .stdin(Stdio::null())
+        .stdout(Stdio::null())
+        .stderr(Stdio::null())
+        .status();
+    if probe.is_err() {
+        fail("zarn-derive: no C++ compiler found; install one (g++ or clang++) or set CXX");
+    }
+}
+
+/// The first of VAR_<triple>, VAR_<triple with underscores>, HOST_VAR, VAR that
+/// is set, each announced to cargo so a change reruns the build.
+fn lookup(triple: &str, var: &str) -> Option<String> {
+    let names = [
+        format!("{var}_{triple}"),
+        format!("{var}_{}", triple.replace('-', "_")),
+        format!("HOST_{var}"),
+        var.to_string(),
+    ];
+    names.iter().find_map(|name| env(name))
+}
+
+/// Reads an environment variable and asks cargo to rerun when it changes.
+fn env(name: &str) -> Option<String> {
+    println!("cargo:rerun-if-env-changed={name}");
+    std::env::var(name).ok()
+}
+
+fn command_words(text: &str) -> Vec<String> {
+    text.split_whitespace().map(String::from).collect()
+}
+
+/// The translation units: one path per line, `#` lines and blanks skipped.
+fn read_sources(list: &Path) -> Vec<String> {
+    let text = fs::read_to_string(list)
+        .unwrap_or_else(|e| fail(&format!("zarn-derive: cannot read {}: {e}", list.display())));
+    text.lines()
+        .map(str::trim)
+        .filter(|l| !l.is_empty() && !l.starts_with('#'))
+        .map(String::from)
+        .collect()
+}
+
+/// rerun-if-changed for the source list and every file below `dirs`, walked
+/// with an explicit stack.
+fn rerun_for_tree(list: &Path, dirs: &[PathBuf]) {
+    println!("cargo:rerun-if-changed={}", list.display());
+    let mut stack: Vec<PathBuf> = dirs.to_vec();
+    while let Some(dir) = stack.pop() {
+        println!("cargo:rerun-if-changed={}", dir.display());
+        let Ok(entries) = fs::read_dir(&dir) else { continue };
+        for entry in entries.flatten() {
+            let path = entry.path();
+            if path.is_dir() {
+                stack.push(path);
+            } else {
+                println!("cargo:rerun-if-changed={}", path.display());
+            }
+        }
+    }
+}
+
+/// Whether `obj` is newer than its source and every header its dependency
+/// file lists.
+fn up_to_date(obj: &Path, dep: &Path) -> bool {
+    let Some(built) = mtime(obj) else { return false };
+    let Ok(deps) = fs::read_to_string(dep) else { return false };
+    // "obj.o: a.cpp b.h \\\n c.h"; the first word is the target. Paths with
+    // blanks are escaped as "\ ", which never occurs in this tree; such a
+    // file just fails the lookup and is rebuilt.
+    let mut words = deps.split_whitespace().filter(|w| *w != "\\");
+    words.next();
+    words.all(|w| mtime(Path::new(w)).map_or(false, |t| t <= built))
+}
+
+fn mtime(path: &Path) -> Option<SystemTime> {
+    fs::metadata(path).and_then(|m| m.modified()).ok()
+}
+
+fn fail(message: &str) -> ! {
+    let _ = writeln!(std::io::stderr(), "{message}");
+    process::exit(1);
+}

@@ -1,0 +1,113 @@
+// The extern "C" entry: decode, run the operation, encode the answer into one
+// allocation the caller frees with zarn_output_free. Everything the core may
+// throw (std::bad_alloc above all) is caught here and becomes a panic message.
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "abi/wire.h"
+#include "derive/derive.h"
+#include "zarn/abi.h"
+
+#define ZARN_EXPORT __attribute__((visibility("default")))
+
+namespace zarn::abi {
+namespace {
+
+// What zarn_output.owner points to: the answer, whichever form it takes.
+struct Owned {
+  Encoded encoded;
+  std::string message;
+};
+
+// Used when even the message cannot be allocated.
+constexpr std::string_view kOutOfMemory =
+    "zarn-derive: out of memory in the C++ core";
+
+// Builds the message `prefix` + `detail` in a new allocation; never throws.
+int32_t fill_panic(zarn_output* out, std::string_view prefix,
+                   std::string_view detail = {}) noexcept {
+  *out = zarn_output{};
+  try {
+    Owned* owned = new Owned;
+    out->owner = owned;
+    owned->message.reserve(prefix.size() + detail.size());
+    owned->message.append(prefix).append(detail);
+    out->message = owned->message.data();
+    out->n_message = owned->message.size();
+  } catch (...) {
+    // The Owned, if any, is still freed by zarn_output_free.
+    out->message = kOutOfMemory.data();
+    out->n_message = kOutOfMemory.size();
+  }
+  return ZARN_STATUS_PANIC;
+}
+
+int32_t run(uint32_t op, const zarn_token* records, size_t n_records,
+            const char* text, size_t n_text, zarn_output* out) {
+  tokens::TokenStream input;
+  if (std::string error = decode(records, n_records, text, n_text, input);
+      !error.empty()) {
+    return fill_panic(out,
+                      "zarn-derive: malformed token buffer from the "
+                      "proc-macro shim: ",
+                      error);
+  }
+  tokens::Arena arena;
+  derive::Expansion expansion;
+  const tokens::TokenStream* answer = &input;
+  switch (op) {
+    case ZARN_OP_DERIVE:
+      expansion = derive::zarnable_derive(input, arena);
+      if (expansion.panicked) return fill_panic(out, expansion.panic_message);
+      answer = &expansion.tokens;
+      break;
+    case ZARN_OP_ECHO:
+      break;
+    default:
+      return fill_panic(out, "zarn-derive: unknown operation ",
+                        std::to_string(op));
+  }
+  auto owned = std::make_unique<Owned>();
+  if (std::string error = encode(*answer, owned->encoded); !error.empty()) {
+    return fill_panic(out,
+                      "zarn-derive: internal error, the core produced a "
+                      "token the host cannot take: ",
+                      error);
+  }
+  out->tokens = owned->encoded.records.data();
+  out->n_tokens = owned->encoded.records.size();
+  out->text = owned->encoded.text.data();
+  out->n_text = owned->encoded.text.size();
+  out->owner = owned.release();
+  return ZARN_STATUS_OK;
+}
+
+}  // namespace
+}  // namespace zarn::abi
+
+extern "C" ZARN_EXPORT int32_t zarn_entry(uint32_t op, const zarn_token* tokens,
+                                          size_t n_tokens, const char* text,
+                                          size_t n_text, zarn_output* out) {
+  using zarn::abi::fill_panic;
+  if (out == nullptr) return ZARN_STATUS_PANIC;
+  *out = zarn_output{};
+  try {
+    return zarn::abi::run(op, tokens, n_tokens, text, n_text, out);
+  } catch (const std::bad_alloc&) {
+    return fill_panic(out, zarn::abi::kOutOfMemory);
+  } catch (const std::exception& e) {
+    return fill_panic(out, "zarn-derive: internal error in the C++ core: ",
+                      e.what());
+  } catch (...) {
+    return fill_panic(out, "zarn-derive: internal error in the C++ core");
+  }
+}
+
+extern "C" ZARN_EXPORT void zarn_output_free(zarn_output* out) {
+  if (out == nullptr) return;
+  delete static_cast<zarn::abi::Owned*>(out->owner);
+  *out = zarn_output{};
+}

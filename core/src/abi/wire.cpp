@@ -1,0 +1,199 @@
+// Record form <-> token model. Both directions are one iterative pass with a
+// stack of group ends, so deep nesting costs no native stack.
+#include "abi/wire.h"
+
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace zarn::abi {
+
+using tokens::Delimiter;
+using tokens::Kind;
+using tokens::Spacing;
+using tokens::Token;
+using tokens::TokenStream;
+
+namespace {
+
+std::string at(std::size_t index, std::string_view what) {
+  std::string out = "record ";
+  out += std::to_string(index);
+  out += ": ";
+  out += what;
+  return out;
+}
+
+}  // namespace
+
+bool is_host_punct(char c) {
+  static constexpr std::string_view kHostPuncts = "=<>!~+-*/%^&|@.,;:#$?'";
+  return c != '\0' && kHostPuncts.find(c) != std::string_view::npos;
+}
+
+std::string decode(const zarn_token* records, std::size_t n, const char* text,
+                   std::size_t n_text, TokenStream& out) {
+  out.tokens.clear();
+  if (n > 0 && records == nullptr) return "records missing";
+  if (n_text > 0 && text == nullptr) return "text arena missing";
+  out.reserve(n);
+  // Ends of the open groups, innermost last; the whole stream ends at n.
+  std::vector<std::size_t> ends;
+  std::size_t end = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    while (i == end) {
+      end = ends.back();
+      ends.pop_back();
+    }
+    const zarn_token& r = records[i];
+    if (r.reserved != 0) return at(i, "reserved field set");
+    Token t;
+    t.span = r.span;
+    switch (r.kind) {
+      case ZARN_KIND_IDENT:
+      case ZARN_KIND_LITERAL: {
+        bool ident = r.kind == ZARN_KIND_IDENT;
+        if (r.flags > (ident ? ZARN_FLAG_RAW : 0u)) return at(i, "bad flags");
+        if (r.b == 0) return at(i, "empty text");
+        if (std::uint64_t{r.a} + r.b > n_text) {
+          return at(i, "text out of range");
+        }
+        std::string_view s(text + r.a, r.b);
+        if (ident) {
+          t = tokens::make_ident(s, r.span);
+          bool raw = (r.flags & ZARN_FLAG_RAW) != 0;
+          if (raw != t.raw) return at(i, "raw flag disagrees with the text");
+        } else {
+          t = tokens::make_literal(s, r.span);
+        }
+        if (r.c != 0) return at(i, "unused field set");
+        break;
+      }
+      case ZARN_KIND_PUNCT:
+        if (r.flags > ZARN_FLAG_JOINT) return at(i, "bad flags");
+        if (r.a > 0x7f || !is_host_punct(static_cast<char>(r.a))) {
+          return at(i, "not a punctuation character");
+        }
+        if (r.b != 0 || r.c != 0) return at(i, "unused field set");
+        t = tokens::make_punct(static_cast<char>(r.a),
+                               (r.flags & ZARN_FLAG_JOINT) ? Spacing::Joint
+                                                           : Spacing::Alone,
+                               r.span);
+        break;
+      case ZARN_KIND_GROUP:
+        if (r.flags > ZARN_DELIM_NONE) return at(i, "bad delimiter");
+        if (r.a > end - i - 1) return at(i, "group extends past its parent");
+        t = tokens::make_group(static_cast<Delimiter>(r.flags), r.span);
+        t.span_open = r.b;
+        t.span_close = r.c;
+        t.extent = r.a;
+        ends.push_back(end);
+        end = i + 1 + r.a;
+        break;
+      default:
+        return at(i, "unknown kind");
+    }
+    out.tokens.push_back(t);
+  }
+  return {};
+}
+
+std::string encode(const TokenStream& stream, Encoded& out) {
+  const std::vector<Token>& in = stream.tokens;
+  out.records.clear();
+  out.text.clear();
+  out.records.reserve(in.size());
+  std::vector<std::size_t> ends;
+  std::size_t end = in.size();
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    while (i == end) {
+      end = ends.back();
+      ends.pop_back();
+    }
+    const Token& t = in[i];
+    zarn_token r{};
+    r.span = t.span;
+    switch (t.kind) {
+      case Kind::Ident:
+      case Kind::Literal: {
+        bool ident = t.kind == Kind::Ident;
+        if (t.text.empty()) return at(i, "empty text");
+        if (ident && t.raw &&
+            (t.text.size() <= 2 || t.text.substr(0, 2) != "r#")) {
+          return at(i, "raw identifier without `r#`");
+        }
+        constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
+        if (out.text.size() > kMax || t.text.size() > kMax - out.text.size()) {
+          return at(i, "text arena over 4 GiB");
+        }
+        r.kind = ident ? ZARN_KIND_IDENT : ZARN_KIND_LITERAL;
+        r.flags = ident && t.raw ? ZARN_FLAG_RAW : 0;
+        r.a = static_cast<std::uint32_t>(out.text.size());
+        r.b = static_cast<std::uint32_t>(t.text.size());
+        out.text.append(t.text);
+        break;
+      }
+      case Kind::Punct:
+        if (t.text.size() != 1 || !is_host_punct(t.ch())) {
+          return at(i, "not a punctuation character the host accepts");
+        }
+        r.kind = ZARN_KIND_PUNCT;
+        r.flags = t.spacing == Spacing::Joint ? ZARN_FLAG_JOINT : 0;
+        r.a = static_cast<unsigned char>(t.ch());
+        break;
+      case Kind::Group:
+        if (t.extent > end - i - 1) return at(i, "group extends past its parent");
+        r.kind = ZARN_KIND_GROUP;
+        r.flags = static_cast<std::uint8_t>(t.delimiter);
+        r.a = t.extent;
+        r.b = t.span_open;
+        r.c = t.span_close;
+        ends.push_back(end);
+        end = i + 1 + t.extent;
+        break;
+    }
+    out.records.push_back(r);
+  }
+  return {};
+}
+
+EntryCall::EntryCall(std::uint32_t op, const TokenStream& input) {
+  Encoded encoded;
+  if (std::string error = encode(input, encoded); !error.empty()) {
+    message_ = "input cannot be encoded: " + error;
+    return;
+  }
+  int32_t status = zarn_entry(op, encoded.records.data(), encoded.records.size(),
+                              encoded.text.data(), encoded.text.size(), &out_);
+  if (status != ZARN_STATUS_OK) {
+    message_.assign(out_.message, out_.n_message);
+    if (message_.empty()) message_ = "panicked without a message";
+    return;
+  }
+  if (std::string error = decode(out_.tokens, out_.n_tokens, out_.text,
+                                 out_.n_text, tokens_);
+      !error.empty()) {
+    message_ = "malformed answer from the core: " + error;
+    tokens_.tokens.clear();
+  }
+}
+
+EntryCall::~EntryCall() { zarn_output_free(&out_); }
+
+EntryCall::EntryCall(EntryCall&& other) noexcept
+    : out_(std::exchange(other.out_, zarn_output{})),
+      tokens_(std::move(other.tokens_)),
+      message_(std::move(other.message_)) {}
+
+EntryCall& EntryCall::operator=(EntryCall&& other) noexcept {
+  if (this != &other) {
+    zarn_output_free(&out_);
+    out_ = std::exchange(other.out_, zarn_output{});
+    tokens_ = std::move(other.tokens_);
+    message_ = std::move(other.message_);
+  }
+  return *this;
+}
+
+}  // namespace zarn::abi

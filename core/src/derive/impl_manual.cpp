@@ -1,0 +1,238 @@
+// The impl for a single-lifetime type marked
+// `#[zarn(prove_covariance_manually)]`: the conversions are transmutes, and
+// one obligation per field, checked in never-run blocks of `transform` and in
+// extra where predicates, stands in for the whole-type covariance check.
+#include <utility>
+
+#include "derive/generator.h"
+#include "derive/lifetimes.h"
+#include "derive/shape_parts.h"
+
+namespace zarn::derive {
+
+namespace {
+
+using tokens::Delimiter;
+using tokens::TokenStream;
+
+constexpr std::string_view kRequireZarnable = "__zarn_derive_require_zarnable";
+constexpr std::string_view kRequireStatic = "__zarn_derive_require_static";
+
+// `zarn::Zarnable <` L
+void trait_path(quote::Builder& b, const syntax::Lifetime& l) {
+  b.ident("zarn").punct("::").ident("Zarnable").punct("<").lifetime(l);
+}
+
+// helper `:: <` L `,` S `> ( & raw const` B `) ;`
+void require_call(quote::Builder& b, std::string_view helper,
+                  const syntax::Lifetime& l, const syntax::Type& s,
+                  const tokens::Token& binding) {
+  b.ident(helper).punct("::").punct("<").lifetime(l).punct(",").append(s);
+  b.punct(">").group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+    b.punct("&").ident("raw").ident("const").token(binding);
+  });
+  b.punct(";");
+}
+
+// `let _ : ::core::marker::PhantomData <` O `> =
+// ::core::marker::PhantomData :: < <` S `as zarn::Zarnable <` L `> >::Output
+// > ;`, which compiles only when the field's `Output` at L is a subtype of
+// the field's type at L: the transmutes rest on exactly that.
+void require_output_subtype(quote::Builder& b, const syntax::Lifetime& l,
+                            const syntax::Type& s, const syntax::Type& o) {
+  auto phantom = [](quote::Builder& b) {
+    b.punct("::").ident("core").punct("::").ident("marker").punct("::");
+    b.ident("PhantomData");
+  };
+  b.ident("let").ident("_").punct(":");
+  phantom(b);
+  b.punct("<").append(o).punct(">").punct("=");
+  phantom(b);
+  b.punct("::").punct("<").punct("<").append(s).ident("as");
+  trait_path(b, l);
+  b.punct(">").punct(">").punct("::").ident("Output").punct(">").punct(";");
+}
+
+// `#[allow(dead_code)] fn` helper `<` L `:` L `, T :` bound `, > ( _t :
+// *const &` L `T ) { }`
+template <class Bound>
+void require_helper(quote::Builder& b, std::string_view helper,
+                    const syntax::Lifetime& l, Bound&& bound) {
+  b.punct("#").group(Delimiter::Bracket, [](quote::Builder& b) {
+    b.ident("allow").group(Delimiter::Parenthesis,
+                           [](quote::Builder& b) { b.ident("dead_code"); });
+  });
+  b.ident("fn").ident(helper).punct("<").lifetime(l).punct(":").lifetime(l);
+  b.punct(",").ident("T").punct(":");
+  bound(b);
+  b.punct(",").punct(">");
+  b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+    b.ident("_t").punct(":").punct("*").ident("const").punct("&").lifetime(l);
+    b.ident("T");
+  });
+  b.group(Delimiter::Brace, [](quote::Builder&) {});
+}
+
+// `::core::mem::transmute :: <` from `,` to `> (` arg `)`
+template <class From, class To>
+void transmute(quote::Builder& b, From&& from, To&& to, std::string_view arg) {
+  b.punct("::").ident("core").punct("::").ident("mem").punct("::");
+  b.ident("transmute").punct("::").punct("<");
+  from(b);
+  b.punct(",");
+  to(b);
+  b.punct(">").group(Delimiter::Parenthesis,
+                     [&](quote::Builder& b) { b.ident(arg); });
+}
+
+void self_output(quote::Builder& b) {
+  b.ident("Self").punct("::").ident("Output");
+}
+
+}  // namespace
+
+bool emit_manual_impl(const Prepared& prepared,
+                      std::vector<FieldParamUsage> field_usage,
+                      TokenStream& out, std::string& panic_message) {
+  const syntax::Lifetime& l = prepared.impl_lt;
+  const std::string_view item_lt = prepared.item_lifetime;
+
+  // The walk over the fields: field predicates, then one arm per variant in
+  // each of the two matches, each arm holding its variant's checks.
+  TokenStream predicates;
+  TokenStream trait_arms;
+  TokenStream static_arms;
+  quote::Builder pb(predicates);
+  quote::Builder tb(trait_arms);
+  quote::Builder sb(static_arms);
+  auto usage = field_usage.cbegin();
+  for (const syntax::VariantInfo& variant : prepared.structure->variants()) {
+    std::size_t pat_at = trait_arms.size();
+    variant.pat(trait_arms);
+    static_arms.append(trait_arms.tokens.data() + pat_at,
+                       trait_arms.tokens.data() + trait_arms.size());
+    tb.punct("=>");
+    sb.punct("=>");
+    std::size_t trait_checks = trait_arms.open_group(
+        tokens::make_group(Delimiter::Brace));
+    std::size_t static_checks = static_arms.open_group(
+        tokens::make_group(Delimiter::Brace));
+    for (const syntax::BindingInfo& binding : variant.bindings()) {
+      if (usage == field_usage.cend()) {
+        panic_message =
+            "the fields of an unchanged structure description should have "
+            "stayed the same";
+        return false;
+      }
+      const FieldParamUsage use = *usage++;
+      if (!use.uses_lifetime) {
+        // The field's type as written is its static field type.
+        const syntax::Type& s = binding.ty();
+        if (use.uses_type_params) {
+          pb.append(s).punct(":").static_lifetime().punct(",");
+        }
+        require_call(sb, kRequireStatic, l, s, binding.binding());
+        continue;
+      }
+      const syntax::Type s = replace_lifetime(item_lt, binding.ty(), static_lt());
+      const syntax::Type o = replace_lifetime(item_lt, binding.ty(), l);
+      if (use.uses_type_params) {
+        pb.append(s).punct(":");
+        trait_path(pb, l);
+        pb.punct(",").ident("Output").punct("=").append(o).punct(">");
+        pb.punct(",");
+      }
+      require_call(tb, kRequireZarnable, l, s, binding.binding());
+      if (!use.uses_type_params) require_output_subtype(tb, l, s, o);
+    }
+    trait_arms.close_group(trait_checks);
+    static_arms.close_group(static_checks);
+  }
+
+  quote::Builder b(out);
+  emit_impl_header(b, prepared);
+  b.ident("for").token(prepared.input->ident).punct("<").static_lifetime();
+  b.punct(",");
+  emit_type_param_names(b, prepared);
+  b.punct(">");
+  emit_where_prefix(b, prepared);
+  b.append_stream(predicates);
+  b.group(Delimiter::Brace, [&](quote::Builder& b) {
+    b.ident("type").ident("Output").punct("=").token(prepared.input->ident);
+    b.punct("<").lifetime(l).punct(",");
+    emit_type_param_names(b, prepared);
+    b.punct(">").punct(";");
+
+    emit_inline(b);
+    b.ident("fn").ident("transform");
+    b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+      b.punct("&").lifetime(l).ident("self");
+    });
+    b.punct("->").punct("&").lifetime(l);
+    self_output(b);
+    b.group(Delimiter::Brace, [&](quote::Builder& b) {
+      b.ident("if").ident("false").group(Delimiter::Brace, [&](quote::Builder&
+                                                                   b) {
+        require_helper(b, kRequireZarnable, l,
+                       [&](quote::Builder& b) {
+                         trait_path(b, l);
+                         b.punct(">");
+                       });
+        b.ident("match").ident("self").group(
+            Delimiter::Brace,
+            [&](quote::Builder& b) { b.append_stream(trait_arms); });
+      });
+      b.ident("let").ident("output").punct("=").ident("unsafe");
+      b.group(Delimiter::Brace, [&](quote::Builder& b) {
+        transmute(
+            b, [&](quote::Builder& b) { b.punct("&").lifetime(l).ident("Self"); },
+            [&](quote::Builder& b) {
+              b.punct("&").lifetime(l);
+              self_output(b);
+            },
+            "self");
+      });
+      b.punct(";");
+      b.ident("if").ident("false").group(Delimiter::Brace, [&](quote::Builder&
+                                                                   b) {
+        require_helper(b, kRequireStatic, l,
+                       [](quote::Builder& b) { b.static_lifetime(); });
+        b.ident("match").ident("output").group(
+            Delimiter::Brace,
+            [&](quote::Builder& b) { b.append_stream(static_arms); });
+      });
+      b.ident("output");
+    });
+
+    emit_inline(b);
+    b.ident("fn").ident("transform_owned");
+    b.group(Delimiter::Parenthesis, [](quote::Builder& b) { b.ident("self"); });
+    b.punct("->");
+    self_output(b);
+    b.group(Delimiter::Brace, [](quote::Builder& b) {
+      b.ident("unsafe").group(Delimiter::Brace, [](quote::Builder& b) {
+        transmute(
+            b, [](quote::Builder& b) { b.ident("Self"); }, self_output, "self");
+      });
+    });
+
+    emit_inline(b);
+    b.ident("unsafe").ident("fn").ident("make");
+    b.group(Delimiter::Parenthesis, [](quote::Builder& b) {
+      b.ident("from").punct(":");
+      self_output(b);
+    });
+    b.punct("->").ident("Self");
+    b.group(Delimiter::Brace, [](quote::Builder& b) {
+      b.ident("unsafe").group(Delimiter::Brace, [](quote::Builder& b) {
+        transmute(
+            b, self_output, [](quote::Builder& b) { b.ident("Self"); }, "from");
+      });
+    });
+
+    emit_transform_mut(b, prepared, TransformMutBody::Cast);
+  });
+  return true;
+}
+
+}  // namespace zarn::derive

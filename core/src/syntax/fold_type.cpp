@@ -1,0 +1,438 @@
+// Rewriting walks over attributes, paths, types, bounds, generics and derive
+// inputs: each child is replaced by what its hook returns, in source order.
+// Tokens (keywords, punctuation, macro and attribute list tokens) are kept.
+#include <utility>
+
+#include "syntax/fold.h"
+
+namespace zarn::syntax {
+
+namespace {
+
+// Replaces every item of `items` by `hook(item)`.
+template <class T, class F>
+void each(std::vector<T>& items, F hook) {
+  for (T& item : items) item = hook(std::move(item));
+}
+
+template <class T, class F>
+void opt(std::optional<T>& node, F hook) {
+  if (node) *node = hook(std::move(*node));
+}
+
+template <class T, class F>
+void boxed(Box<T>& node, F hook) {
+  if (node) *node = hook(std::move(*node));
+}
+
+void fold_attrs(Fold& f, std::vector<Attribute>& attrs) {
+  each(attrs, [&](Attribute a) { return f.fold_attribute(std::move(a)); });
+}
+
+auto type_hook(Fold& f) {
+  return [&f](Type t) { return f.fold_type(std::move(t)); };
+}
+auto expr_hook(Fold& f) {
+  return [&f](Expr e) { return f.fold_expr(std::move(e)); };
+}
+auto bound_hook(Fold& f) {
+  return [&f](TypeParamBound b) { return f.fold_type_param_bound(std::move(b)); };
+}
+auto lifetime_hook(Fold& f) {
+  return [&f](Lifetime l) { return f.fold_lifetime(std::move(l)); };
+}
+auto angle_hook(Fold& f) {
+  return [&f](AngleBracketedGenericArguments a) {
+    return f.fold_angle_bracketed_generic_arguments(std::move(a));
+  };
+}
+
+}  // namespace
+
+Attribute walk_attribute(Fold& f, Attribute node) {
+  node.path = f.fold_path(std::move(node.path));
+  if (auto* nv = std::get_if<AttrNameValue>(&node.args)) {
+    boxed(nv->value, expr_hook(f));
+  }
+  return node;
+}
+
+Visibility walk_visibility(Fold& f, Visibility node) {
+  if (node.paren) node.path = f.fold_path(std::move(node.path));
+  return node;
+}
+
+Path walk_path(Fold& f, Path node) {
+  each(node.segments.items,
+       [&](PathSegment s) { return f.fold_path_segment(std::move(s)); });
+  return node;
+}
+
+PathSegment walk_path_segment(Fold& f, PathSegment node) {
+  node.arguments = f.fold_path_arguments(std::move(node.arguments));
+  return node;
+}
+
+PathArguments walk_path_arguments(Fold& f, PathArguments node) {
+  if (auto* angle = std::get_if<AngleBracketedGenericArguments>(&node.kind)) {
+    *angle = f.fold_angle_bracketed_generic_arguments(std::move(*angle));
+  } else if (auto* paren =
+                 std::get_if<ParenthesizedGenericArguments>(&node.kind)) {
+    *paren = f.fold_parenthesized_generic_arguments(std::move(*paren));
+  }
+  return node;
+}
+
+AngleBracketedGenericArguments walk_angle_bracketed_generic_arguments(
+    Fold& f, AngleBracketedGenericArguments node) {
+  each(node.args.items,
+       [&](GenericArgument a) { return f.fold_generic_argument(std::move(a)); });
+  return node;
+}
+
+ParenthesizedGenericArguments walk_parenthesized_generic_arguments(
+    Fold& f, ParenthesizedGenericArguments node) {
+  each(node.inputs.items, type_hook(f));
+  node.output = f.fold_return_type(std::move(node.output));
+  return node;
+}
+
+GenericArgument walk_generic_argument(Fold& f, GenericArgument node) {
+  struct {
+    Fold& f;
+    void operator()(Lifetime& n) { n = f.fold_lifetime(std::move(n)); }
+    void operator()(Type& n) { n = f.fold_type(std::move(n)); }
+    void operator()(Box<Expr>& n) { boxed(n, expr_hook(f)); }
+    void operator()(AssocType& n) { n = f.fold_assoc_type(std::move(n)); }
+    void operator()(AssocConst& n) { n = f.fold_assoc_const(std::move(n)); }
+    void operator()(Constraint& n) { n = f.fold_constraint(std::move(n)); }
+  } dispatch{f};
+  std::visit(dispatch, node.kind);
+  return node;
+}
+
+AssocType walk_assoc_type(Fold& f, AssocType node) {
+  boxed(node.generics, angle_hook(f));
+  boxed(node.ty, type_hook(f));
+  return node;
+}
+
+AssocConst walk_assoc_const(Fold& f, AssocConst node) {
+  boxed(node.generics, angle_hook(f));
+  boxed(node.value, expr_hook(f));
+  return node;
+}
+
+Constraint walk_constraint(Fold& f, Constraint node) {
+  boxed(node.generics, angle_hook(f));
+  each(node.bounds.items, bound_hook(f));
+  return node;
+}
+
+ReturnType walk_return_type(Fold& f, ReturnType node) {
+  boxed(node.ty, type_hook(f));
+  return node;
+}
+
+QSelf walk_qself(Fold& f, QSelf node) {
+  boxed(node.ty, type_hook(f));
+  return node;
+}
+
+Macro walk_macro(Fold& f, Macro node) {
+  node.path = f.fold_path(std::move(node.path));
+  return node;
+}
+
+Lifetime walk_lifetime(Fold&, Lifetime node) { return node; }
+
+BoundLifetimes walk_bound_lifetimes(Fold& f, BoundLifetimes node) {
+  each(node.lifetimes.items,
+       [&](GenericParam p) { return f.fold_generic_param(std::move(p)); });
+  return node;
+}
+
+Abi walk_abi(Fold&, Abi node) { return node; }
+
+Type walk_type(Fold& f, Type node) {
+  struct {
+    Fold& f;
+    void operator()(TypeArray& n) { n = f.fold_type_array(std::move(n)); }
+    void operator()(TypeBareFn& n) { n = f.fold_type_bare_fn(std::move(n)); }
+    void operator()(TypeGroup& n) { n = f.fold_type_group(std::move(n)); }
+    void operator()(TypeImplTrait& n) {
+      n = f.fold_type_impl_trait(std::move(n));
+    }
+    void operator()(TypeInfer& n) { n = f.fold_type_infer(std::move(n)); }
+    void operator()(TypeMacro& n) { n = f.fold_type_macro(std::move(n)); }
+    void operator()(TypeNever& n) { n = f.fold_type_never(std::move(n)); }
+    void operator()(TypeParen& n) { n = f.fold_type_paren(std::move(n)); }
+    void operator()(TypePath& n) { n = f.fold_type_path(std::move(n)); }
+    void operator()(TypePtr& n) { n = f.fold_type_ptr(std::move(n)); }
+    void operator()(TypeReference& n) {
+      n = f.fold_type_reference(std::move(n));
+    }
+    void operator()(TypeSlice& n) { n = f.fold_type_slice(std::move(n)); }
+    void operator()(TypeTraitObject& n) {
+      n = f.fold_type_trait_object(std::move(n));
+    }
+    void operator()(TypeTuple& n) { n = f.fold_type_tuple(std::move(n)); }
+  } dispatch{f};
+  std::visit(dispatch, node.kind);
+  return node;
+}
+
+TypeArray walk_type_array(Fold& f, TypeArray node) {
+  boxed(node.elem, type_hook(f));
+  boxed(node.len, expr_hook(f));
+  return node;
+}
+
+TypeBareFn walk_type_bare_fn(Fold& f, TypeBareFn node) {
+  boxed(node.lifetimes,
+        [&](BoundLifetimes b) { return f.fold_bound_lifetimes(std::move(b)); });
+  boxed(node.abi, [&](Abi a) { return f.fold_abi(std::move(a)); });
+  each(node.inputs.items,
+       [&](BareFnArg a) { return f.fold_bare_fn_arg(std::move(a)); });
+  boxed(node.variadic,
+      [&](BareVariadic b) { return f.fold_bare_variadic(std::move(b)); });
+  node.output = f.fold_return_type(std::move(node.output));
+  return node;
+}
+
+BareFnArg walk_bare_fn_arg(Fold& f, BareFnArg node) {
+  fold_attrs(f, node.attrs);
+  node.ty = f.fold_type(std::move(node.ty));
+  return node;
+}
+
+BareVariadic walk_bare_variadic(Fold& f, BareVariadic node) {
+  fold_attrs(f, node.attrs);
+  return node;
+}
+
+TypeGroup walk_type_group(Fold& f, TypeGroup node) {
+  boxed(node.elem, type_hook(f));
+  return node;
+}
+
+TypeImplTrait walk_type_impl_trait(Fold& f, TypeImplTrait node) {
+  each(node.bounds.items, bound_hook(f));
+  return node;
+}
+
+TypeInfer walk_type_infer(Fold&, TypeInfer node) { return node; }
+
+TypeMacro walk_type_macro(Fold& f, TypeMacro node) {
+  node.mac = f.fold_macro(std::move(node.mac));
+  return node;
+}
+
+TypeNever walk_type_never(Fold&, TypeNever node) { return node; }
+
+TypeParen walk_type_paren(Fold& f, TypeParen node) {
+  boxed(node.elem, type_hook(f));
+  return node;
+}
+
+TypePath walk_type_path(Fold& f, TypePath node) {
+  opt(node.qself, [&](QSelf q) { return f.fold_qself(std::move(q)); });
+  node.path = f.fold_path(std::move(node.path));
+  return node;
+}
+
+TypePtr walk_type_ptr(Fold& f, TypePtr node) {
+  boxed(node.elem, type_hook(f));
+  return node;
+}
+
+TypeReference walk_type_reference(Fold& f, TypeReference node) {
+  opt(node.lifetime, lifetime_hook(f));
+  boxed(node.elem, type_hook(f));
+  return node;
+}
+
+TypeSlice walk_type_slice(Fold& f, TypeSlice node) {
+  boxed(node.elem, type_hook(f));
+  return node;
+}
+
+TypeTraitObject walk_type_trait_object(Fold& f, TypeTraitObject node) {
+  each(node.bounds.items, bound_hook(f));
+  return node;
+}
+
+TypeTuple walk_type_tuple(Fold& f, TypeTuple node) {
+  each(node.elems.items, type_hook(f));
+  return node;
+}
+
+TypeParamBound walk_type_param_bound(Fold& f, TypeParamBound node) {
+  struct {
+    Fold& f;
+    void operator()(TraitBound& n) { n = f.fold_trait_bound(std::move(n)); }
+    void operator()(Lifetime& n) { n = f.fold_lifetime(std::move(n)); }
+    void operator()(PreciseCapture& n) {
+      n = f.fold_precise_capture(std::move(n));
+    }
+  } dispatch{f};
+  std::visit(dispatch, node.kind);
+  return node;
+}
+
+TraitBound walk_trait_bound(Fold& f, TraitBound node) {
+  opt(node.lifetimes,
+      [&](BoundLifetimes b) { return f.fold_bound_lifetimes(std::move(b)); });
+  node.path = f.fold_path(std::move(node.path));
+  return node;
+}
+
+PreciseCapture walk_precise_capture(Fold& f, PreciseCapture node) {
+  for (auto& param : node.params.items) {
+    if (auto* lt = std::get_if<Lifetime>(&param)) {
+      *lt = f.fold_lifetime(std::move(*lt));
+    }
+  }
+  return node;
+}
+
+GenericParam walk_generic_param(Fold& f, GenericParam node) {
+  struct {
+    Fold& f;
+    void operator()(LifetimeParam& n) {
+      n = f.fold_lifetime_param(std::move(n));
+    }
+    void operator()(TypeParam& n) { n = f.fold_type_param(std::move(n)); }
+    void operator()(ConstParam& n) { n = f.fold_const_param(std::move(n)); }
+  } dispatch{f};
+  std::visit(dispatch, node.kind);
+  return node;
+}
+
+LifetimeParam walk_lifetime_param(Fold& f, LifetimeParam node) {
+  fold_attrs(f, node.attrs);
+  node.lifetime = f.fold_lifetime(std::move(node.lifetime));
+  each(node.bounds.items, lifetime_hook(f));
+  return node;
+}
+
+TypeParam walk_type_param(Fold& f, TypeParam node) {
+  fold_attrs(f, node.attrs);
+  each(node.bounds.items, bound_hook(f));
+  opt(node.default_type, type_hook(f));
+  return node;
+}
+
+ConstParam walk_const_param(Fold& f, ConstParam node) {
+  fold_attrs(f, node.attrs);
+  node.ty = f.fold_type(std::move(node.ty));
+  boxed(node.default_value, expr_hook(f));
+  return node;
+}
+
+Generics walk_generics(Fold& f, Generics node) {
+  each(node.params.items,
+       [&](GenericParam p) { return f.fold_generic_param(std::move(p)); });
+  opt(node.where_clause,
+      [&](WhereClause w) { return f.fold_where_clause(std::move(w)); });
+  return node;
+}
+
+WhereClause walk_where_clause(Fold& f, WhereClause node) {
+  each(node.predicates.items,
+       [&](WherePredicate p) { return f.fold_where_predicate(std::move(p)); });
+  return node;
+}
+
+WherePredicate walk_where_predicate(Fold& f, WherePredicate node) {
+  if (auto* lt = std::get_if<PredicateLifetime>(&node.kind)) {
+    *lt = f.fold_predicate_lifetime(std::move(*lt));
+  } else if (auto* ty = std::get_if<PredicateType>(&node.kind)) {
+    *ty = f.fold_predicate_type(std::move(*ty));
+  }
+  return node;
+}
+
+PredicateLifetime walk_predicate_lifetime(Fold& f, PredicateLifetime node) {
+  node.lifetime = f.fold_lifetime(std::move(node.lifetime));
+  each(node.bounds.items, lifetime_hook(f));
+  return node;
+}
+
+PredicateType walk_predicate_type(Fold& f, PredicateType node) {
+  opt(node.lifetimes,
+      [&](BoundLifetimes b) { return f.fold_bound_lifetimes(std::move(b)); });
+  node.bounded_ty = f.fold_type(std::move(node.bounded_ty));
+  each(node.bounds.items, bound_hook(f));
+  return node;
+}
+
+Field walk_field(Fold& f, Field node) {
+  fold_attrs(f, node.attrs);
+  node.vis = f.fold_visibility(std::move(node.vis));
+  node.ty = f.fold_type(std::move(node.ty));
+  return node;
+}
+
+Fields walk_fields(Fold& f, Fields node) {
+  if (auto* named = std::get_if<FieldsNamed>(&node.kind)) {
+    *named = f.fold_fields_named(std::move(*named));
+  } else if (auto* unnamed = std::get_if<FieldsUnnamed>(&node.kind)) {
+    *unnamed = f.fold_fields_unnamed(std::move(*unnamed));
+  }
+  return node;
+}
+
+FieldsNamed walk_fields_named(Fold& f, FieldsNamed node) {
+  each(node.named.items, [&](Field x) { return f.fold_field(std::move(x)); });
+  return node;
+}
+
+FieldsUnnamed walk_fields_unnamed(Fold& f, FieldsUnnamed node) {
+  each(node.unnamed.items, [&](Field x) { return f.fold_field(std::move(x)); });
+  return node;
+}
+
+Variant walk_variant(Fold& f, Variant node) {
+  fold_attrs(f, node.attrs);
+  node.fields = f.fold_fields(std::move(node.fields));
+  boxed(node.discriminant, expr_hook(f));
+  return node;
+}
+
+Data walk_data(Fold& f, Data node) {
+  struct {
+    Fold& f;
+    void operator()(DataStruct& n) { n = f.fold_data_struct(std::move(n)); }
+    void operator()(DataEnum& n) { n = f.fold_data_enum(std::move(n)); }
+    void operator()(DataUnion& n) { n = f.fold_data_union(std::move(n)); }
+  } dispatch{f};
+  std::visit(dispatch, node.kind);
+  return node;
+}
+
+DataStruct walk_data_struct(Fold& f, DataStruct node) {
+  node.fields = f.fold_fields(std::move(node.fields));
+  return node;
+}
+
+DataEnum walk_data_enum(Fold& f, DataEnum node) {
+  each(node.variants.items,
+       [&](Variant x) { return f.fold_variant(std::move(x)); });
+  return node;
+}
+
+DataUnion walk_data_union(Fold& f, DataUnion node) {
+  node.fields = f.fold_fields_named(std::move(node.fields));
+  return node;
+}
+
+DeriveInput walk_derive_input(Fold& f, DeriveInput node) {
+  fold_attrs(f, node.attrs);
+  node.vis = f.fold_visibility(std::move(node.vis));
+  node.generics = f.fold_generics(std::move(node.generics));
+  node.data = f.fold_data(std::move(node.data));
+  return node;
+}
+
+}  // namespace zarn::syntax

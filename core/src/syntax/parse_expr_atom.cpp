@@ -1,0 +1,468 @@
+// Parsing expressions, part two: atoms (literals, paths, groups, blocks and
+// the keyword expressions) and postfix operators (calls, method calls,
+// fields, indexing, `?`, `.await`).
+#include <utility>
+
+#include "syntax/expr.h"
+#include "syntax/parse_expr_internal.h"
+#include "syntax/parse_internal.h"
+
+namespace zarn::syntax {
+
+namespace internal {
+
+namespace {
+
+// `a, b, c,` up to the end of a group.
+Punctuated<Expr> parse_expr_list(Parser& g) {
+  Punctuated<Expr> list;
+  while (!g.at_end() && !g.failed()) {
+    list.push(parse_expr(g));
+    if (!g.peek_punct(',')) break;
+    list.push_sep(g.bump());
+  }
+  return list;
+}
+
+// `(a)`, `()`, `(a,)`, `(a, b)`
+Expr parse_paren_or_tuple(Parser& p) {
+  Expr out;
+  Token paren = p.bump();
+  Parser g = p.group(paren);
+  if (g.at_end()) {
+    out.kind = ExprTuple{paren, {}};
+    return out;
+  }
+  Expr first = parse_expr(g);
+  if (g.at_end() || g.failed()) {
+    out.kind = ExprParen{paren, Box<Expr>(std::move(first))};
+  } else {
+    ExprTuple tuple{paren, {}};
+    tuple.elems.push(std::move(first));
+    tuple.elems.push_sep(g.expect_punct(','));
+    while (!g.at_end() && !g.failed()) {
+      tuple.elems.push(parse_expr(g));
+      if (!g.peek_punct(',')) break;
+      tuple.elems.push_sep(g.bump());
+    }
+    out.kind = std::move(tuple);
+  }
+  p.finish_group(g);
+  return out;
+}
+
+// `[a, b]`, `[x; n]`
+Expr parse_array_or_repeat(Parser& p) {
+  Expr out;
+  Token bracket = p.bump();
+  Parser g = p.group(bracket);
+  if (g.at_end()) {
+    out.kind = ExprArray{bracket, {}};
+    return out;
+  }
+  Expr first = parse_expr(g);
+  if (g.peek_punct(';')) {
+    ExprRepeat repeat;
+    repeat.bracket = bracket;
+    repeat.expr = Box<Expr>(std::move(first));
+    repeat.semi = g.bump();
+    repeat.len = Box<Expr>(parse_expr(g));
+    out.kind = std::move(repeat);
+  } else {
+    ExprArray array{bracket, {}};
+    array.elems.push(std::move(first));
+    if (g.peek_punct(',')) {
+      array.elems.push_sep(g.bump());
+      Punctuated<Expr> rest = parse_expr_list(g);
+      for (auto& e : rest.items) array.elems.items.push_back(std::move(e));
+      for (auto& s : rest.seps) array.elems.seps.push_back(std::move(s));
+    }
+    out.kind = std::move(array);
+  }
+  p.finish_group(g);
+  return out;
+}
+
+// `S { a, b: 1, 0: x, ..base }` after its path.
+ExprStruct parse_struct_body(Parser& p, std::optional<QSelf> qself, Path path) {
+  ExprStruct out;
+  out.qself = std::move(qself);
+  out.path = std::move(path);
+  out.brace = p.bump();
+  Parser g = p.group(out.brace);
+  while (!g.at_end() && !g.failed()) {
+    if (g.peek_puncts("..")) {
+      out.dot2 = g.expect_puncts2("..");
+      if (!g.at_end()) out.rest = Box<Expr>(parse_expr(g));
+      break;
+    }
+    FieldValue field;
+    field.attrs = parse_outer_attributes(g);
+    const Token* t = g.peek();
+    if (t && t->kind == tokens::Kind::Literal) {
+      field.member = g.bump();
+    } else {
+      field.member = g.expect_ident();
+    }
+    if (g.peek_punct(':') && !g.peek_puncts("::")) {
+      field.colon = g.bump();
+      field.expr = Box<Expr>(parse_expr(g));
+    }
+    out.fields.push(std::move(field));
+    if (!g.peek_punct(',')) break;
+    out.fields.push_sep(g.bump());
+  }
+  p.finish_group(g);
+  return out;
+}
+
+// A path, a macro invocation or a struct literal: `a::b::<T>`, `<T>::f`,
+// `m!(...)`, `S { .. }`.
+Expr parse_path_expr(Parser& p, AllowStruct allow) {
+  Expr out;
+  std::optional<QSelf> qself;
+  Path path;
+  parse_qpath(p, PathStyle::Expr, qself, path);
+  if (p.failed()) return out;
+  const Token* next = p.peek(1);
+  if (!qself && p.peek_punct('!') && next && next->kind == tokens::Kind::Group &&
+      next->delimiter != Delimiter::None) {
+    out.kind = ExprMacro{parse_macro_after_path(p, std::move(path))};
+  } else if (allow == AllowStruct::Yes && p.peek_group(Delimiter::Brace)) {
+    out.kind = parse_struct_body(p, std::move(qself), std::move(path));
+  } else {
+    out.kind = ExprPath{std::move(qself), std::move(path)};
+  }
+  return out;
+}
+
+std::optional<Label> parse_opt_label(Parser& p) {
+  if (!p.peek_lifetime() || !p.peek_punct(':', 2) || p.peek_puncts("::", 2)) {
+    return std::nullopt;
+  }
+  Label label;
+  label.name = p.expect_lifetime();
+  label.colon = p.bump();
+  return label;
+}
+
+// If: `if cond { ... } else if cond { ... } else { ... }`
+Expr parse_if(Parser& p) {
+  Parser::DepthGuard guard(p);
+  Expr out;
+  if (p.failed()) return out;
+  ExprIf node;
+  node.if_token = p.bump();
+  node.cond = Box<Expr>(parse_expr_ctx(p, AllowStruct::No));
+  node.then_branch = parse_block(p);
+  if (p.peek_word("else")) {
+    node.else_token = p.bump();
+    if (p.peek_word("if")) {
+      node.else_branch = Box<Expr>(parse_if(p));
+    } else {
+      Expr block;
+      block.kind = ExprBlock{std::nullopt, parse_block(p)};
+      node.else_branch = Box<Expr>(std::move(block));
+    }
+  }
+  out.kind = std::move(node);
+  return out;
+}
+
+// Arm: `#[attr] A | B if guard => body,`
+Arm parse_arm(Parser& g) {
+  Arm arm;
+  arm.attrs = parse_outer_attributes(g);
+  arm.pat = Box<Pat>(parse_pat(g));
+  if (g.peek_word("if")) {
+    arm.if_token = g.bump();
+    arm.guard = Box<Expr>(parse_expr(g));
+  }
+  arm.fat_arrow = g.expect_puncts2("=>");
+  bool block_like = false;
+  arm.body = Box<Expr>(parse_expr_early(g, block_like));
+  if (g.peek_punct(',')) {
+    arm.comma = g.bump();
+  } else if (!block_like && !g.at_end()) {
+    g.expect_punct(',');
+  }
+  return arm;
+}
+
+// Match: `match expr { arms }`
+ExprMatch parse_match(Parser& p) {
+  ExprMatch node;
+  node.match_token = p.bump();
+  node.expr = Box<Expr>(parse_expr_ctx(p, AllowStruct::No));
+  node.brace = p.expect_group(Delimiter::Brace);
+  Parser g = p.group(node.brace);
+  node.attrs = parse_inner_attributes(g);
+  while (!g.at_end() && !g.failed()) node.arms.push_back(parse_arm(g));
+  p.finish_group(g);
+  return node;
+}
+
+// Closure: `for<'a> static async move |a, b: u8| -> R { ... }`, `|| x`
+ExprClosure parse_closure(Parser& p, AllowStruct allow) {
+  ExprClosure node;
+  if (p.peek_word("for")) {
+    node.lifetimes = Box<BoundLifetimes>(parse_bound_lifetimes(p));
+  }
+  if (p.peek_word("const")) node.constness = p.bump();
+  if (p.peek_word("static")) node.movability = p.bump();
+  if (p.peek_word("async")) node.asyncness = p.bump();
+  if (p.peek_word("move")) node.capture = p.bump();
+  node.or1 = p.expect_punct('|');
+  if (p.failed()) return node;
+  // `||` is two tokens, the first joint: no parameters.
+  if (node.or1.spacing != tokens::Spacing::Joint || !p.peek_punct('|')) {
+    while (!p.failed() && !p.peek_punct('|')) {
+      Pat pat = parse_pat_no_top_alt(p);
+      if (p.peek_punct(':') && !p.peek_puncts("::")) {
+        PatType typed;
+        typed.pat = Box<Pat>(std::move(pat));
+        typed.colon = p.bump();
+        typed.ty = Box<Type>(parse_type(p));
+        pat.kind = std::move(typed);
+      }
+      node.inputs.push(std::move(pat));
+      if (!p.peek_punct(',')) break;
+      node.inputs.push_sep(p.bump());
+    }
+  }
+  node.or2 = p.expect_punct('|');
+  node.output = parse_return_type(p);
+  if (node.output.arrow) {
+    Expr body;
+    body.kind = ExprBlock{std::nullopt, parse_block(p)};
+    node.body = Box<Expr>(std::move(body));
+  } else {
+    node.body = Box<Expr>(parse_expr_ctx(p, allow));
+  }
+  return node;
+}
+
+bool peek_closure(const Parser& p) {
+  std::size_t i = 0;
+  if (p.peek_word("for") && p.peek_punct('<', 1)) return true;
+  while (p.peek_word("static", i) || p.peek_word("async", i) ||
+         p.peek_word("move", i)) {
+    ++i;
+  }
+  return p.peek_punct('|', i);
+}
+
+// A labelled loop or block, or one without a label: `'a: loop { ... }`.
+Expr parse_labeled(Parser& p, std::optional<Label> label) {
+  Expr out;
+  if (p.peek_word("loop")) {
+    ExprLoop node{std::move(label), p.bump(), {}};
+    node.body = parse_block(p);
+    out.kind = std::move(node);
+  } else if (p.peek_word("while")) {
+    ExprWhile node{std::move(label), p.bump(), {}, {}};
+    node.cond = Box<Expr>(parse_expr_ctx(p, AllowStruct::No));
+    node.body = parse_block(p);
+    out.kind = std::move(node);
+  } else if (p.peek_word("for")) {
+    ExprForLoop node;
+    node.label = std::move(label);
+    node.for_token = p.bump();
+    node.pat = Box<Pat>(parse_pat(p));
+    node.in_token = p.expect_word("in");
+    node.expr = Box<Expr>(parse_expr_ctx(p, AllowStruct::No));
+    node.body = parse_block(p);
+    out.kind = std::move(node);
+  } else if (p.peek_group(Delimiter::Brace)) {
+    out.kind = ExprBlock{std::move(label), parse_block(p)};
+  } else {
+    p.fail_expected("one of `loop`, `while`, `for`, `{`");
+  }
+  return out;
+}
+
+}  // namespace
+
+bool is_block_like(const Expr& e) {
+  if (std::holds_alternative<ExprBlock>(e.kind) ||
+      std::holds_alternative<ExprIf>(e.kind) ||
+      std::holds_alternative<ExprMatch>(e.kind) ||
+      std::holds_alternative<ExprLoop>(e.kind) ||
+      std::holds_alternative<ExprWhile>(e.kind) ||
+      std::holds_alternative<ExprForLoop>(e.kind) ||
+      std::holds_alternative<ExprUnsafe>(e.kind) ||
+      std::holds_alternative<ExprConst>(e.kind)) {
+    return true;
+  }
+  if (auto* mac = std::get_if<ExprMacro>(&e.kind)) {
+    return mac->mac.delimiter.delimiter == Delimiter::Brace;
+  }
+  return false;
+}
+
+// Atom: `1`, `true`, `a::b`, `(a, b)`, `[a; 3]`, `{ ... }`, `if ...`,
+// `match ...`, loops, `|x| x`, `return x`, `break 'a x`, `continue`, `_`,
+// `let p = e` (in conditions), an invisible group.
+Expr parse_atom(Parser& p, AllowStruct allow) {
+  Expr out;
+  if (p.failed()) return out;
+  const Token* t = p.peek();
+  if (!t) {
+    p.fail_expected("expression");
+    return out;
+  }
+  if (t->kind == tokens::Kind::Literal || t->is_word("true") ||
+      t->is_word("false")) {
+    out.kind = ExprLit{p.bump()};
+  } else if (t->is_group(Delimiter::Parenthesis)) {
+    out = parse_paren_or_tuple(p);
+  } else if (t->is_group(Delimiter::Bracket)) {
+    out = parse_array_or_repeat(p);
+  } else if (t->is_group(Delimiter::Brace)) {
+    out.kind = ExprBlock{std::nullopt, parse_block(p)};
+  } else if (t->is_group(Delimiter::None)) {
+    ExprGroup group;
+    group.group = p.bump();
+    Parser g = p.group(group.group);
+    group.expr = Box<Expr>(parse_expr(g));
+    p.finish_group(g);
+    out.kind = std::move(group);
+  } else if (p.peek_lifetime()) {
+    std::optional<Label> label = parse_opt_label(p);
+    if (!label) {
+      p.fail_expected("expression");
+      return out;
+    }
+    out = parse_labeled(p, std::move(label));
+  } else if (peek_closure(p)) {
+    out.kind = parse_closure(p, allow);
+  } else if (t->is_word("async") || t->is_word("unsafe") ||
+             t->is_word("const")) {
+    if (t->is_word("const") && p.peek_punct('|', 1)) {
+      out.kind = parse_closure(p, allow);
+    } else if (t->is_word("async")) {
+      ExprAsync node;
+      node.async_token = p.bump();
+      if (p.peek_word("move")) node.capture = p.bump();
+      node.block = parse_block(p);
+      out.kind = std::move(node);
+    } else if (t->is_word("unsafe")) {
+      ExprUnsafe node{p.bump(), {}};
+      node.block = parse_block(p);
+      out.kind = std::move(node);
+    } else {
+      ExprConst node{p.bump(), {}};
+      node.block = parse_block(p);
+      out.kind = std::move(node);
+    }
+  } else if (t->is_word("if")) {
+    out = parse_if(p);
+  } else if (t->is_word("match")) {
+    out.kind = parse_match(p);
+  } else if (t->is_word("loop") || t->is_word("while") || t->is_word("for")) {
+    out = parse_labeled(p, std::nullopt);
+  } else if (t->is_word("return")) {
+    ExprReturn node{p.bump(), {}};
+    if (can_begin_expr(p, allow)) node.expr = Box<Expr>(parse_expr_ctx(p, allow));
+    out.kind = std::move(node);
+  } else if (t->is_word("break")) {
+    ExprBreak node;
+    node.break_token = p.bump();
+    if (p.peek_lifetime()) node.label = p.expect_lifetime();
+    if (can_begin_expr(p, allow)) node.expr = Box<Expr>(parse_expr_ctx(p, allow));
+    out.kind = std::move(node);
+  } else if (t->is_word("continue")) {
+    ExprContinue node;
+    node.continue_token = p.bump();
+    if (p.peek_lifetime()) node.label = p.expect_lifetime();
+    out.kind = std::move(node);
+  } else if (t->is_word("let")) {
+    ExprLet node;
+    node.let_token = p.bump();
+    node.pat = Box<Pat>(parse_pat(p));
+    node.eq = p.expect_punct('=');
+    node.expr = Box<Expr>(parse_let_scrutinee(p, allow));
+    out.kind = std::move(node);
+  } else if (t->is_word("_")) {
+    out.kind = ExprInfer{p.bump()};
+  } else if (t->is_word("try") && p.peek_punct('!', 1)) {
+    // `try!(...)`: a macro in the 2015 edition, where `try` is no keyword.
+    Path path;
+    path.segments.push(PathSegment{p.bump(), {}});
+    out.kind = ExprMacro{parse_macro_after_path(p, std::move(path))};
+  } else if (peek_segment_ident(p) || p.peek_puncts("::") || p.peek_punct('<')) {
+    out = parse_path_expr(p, allow);
+  } else {
+    p.fail_expected("expression");
+  }
+  return out;
+}
+
+// Postfix: `f(a)`, `a[i]`, `a.b`, `a.0.1`, `a.m::<T>(b)`, `a?`, `a.await`
+Expr parse_postfix(Parser& p, Expr base) {
+  DepthStack levels(p);
+  while (!p.failed()) {
+    bool call = p.peek_group(Delimiter::Parenthesis);
+    bool index = p.peek_group(Delimiter::Bracket);
+    bool question = p.peek_punct('?');
+    bool dot = p.peek_punct('.') && !p.peek_puncts("..");
+    if (!call && !index && !question && !dot) break;
+    if (!levels.push()) break;
+    Expr out;
+    if (question) {
+      out.kind = ExprTry{Box<Expr>(std::move(base)), p.bump()};
+    } else if (call) {
+      ExprCall node;
+      node.func = Box<Expr>(std::move(base));
+      node.paren = p.bump();
+      Parser g = p.group(node.paren);
+      node.args = parse_expr_list(g);
+      p.finish_group(g);
+      out.kind = std::move(node);
+    } else if (index) {
+      ExprIndex node;
+      node.expr = Box<Expr>(std::move(base));
+      node.bracket = p.bump();
+      Parser g = p.group(node.bracket);
+      node.index = Box<Expr>(parse_expr(g));
+      p.finish_group(g);
+      out.kind = std::move(node);
+    } else {
+      Token dot_token = p.bump();
+      const Token* member = p.peek();
+      if (p.peek_word("await")) {
+        out.kind = ExprAwait{Box<Expr>(std::move(base)), dot_token, p.bump()};
+      } else if (member && member->kind == tokens::Kind::Literal) {
+        out.kind = ExprField{Box<Expr>(std::move(base)), dot_token, p.bump()};
+      } else {
+        Token name = p.expect_ident();
+        bool turbofish = p.peek_puncts("::") && p.peek_punct('<', 2);
+        if (turbofish || p.peek_group(Delimiter::Parenthesis)) {
+          ExprMethodCall node;
+          node.receiver = Box<Expr>(std::move(base));
+          node.dot = dot_token;
+          node.method = name;
+          if (turbofish) {
+            AngleBracketedGenericArguments args;
+            args.colon2 = p.expect_puncts2("::");
+            parse_angle_args_into(p, args);
+            node.turbofish = Box<AngleBracketedGenericArguments>(std::move(args));
+          }
+          node.paren = p.expect_group(Delimiter::Parenthesis);
+          Parser g = p.group(node.paren);
+          node.args = parse_expr_list(g);
+          p.finish_group(g);
+          out.kind = std::move(node);
+        } else {
+          out.kind = ExprField{Box<Expr>(std::move(base)), dot_token, name};
+        }
+      }
+    }
+    base = std::move(out);
+  }
+  return base;
+}
+
+}  // namespace internal
+
+}  // namespace zarn::syntax

@@ -1,0 +1,264 @@
+// Parsing paths, qualified paths, attributes, visibility, lifetimes, macro
+// invocations and const arguments. Multi-character punctuation (`::`, `->`,
+// `>>`) arrives as single characters, the leading ones joint; paths take
+// `::` as two tokens and never split anything.
+#include <utility>
+
+#include "syntax/expr.h"
+#include "syntax/parse_internal.h"
+#include "syntax/ty.h"
+
+namespace zarn::syntax {
+
+using internal::AllowPlus;
+
+namespace internal {
+
+Parser take_trees(Parser& p, std::size_t n) {
+  const Token* begin = p.cursor().position();
+  for (std::size_t i = 0; i < n && !p.at_end(); ++i) p.bump();
+  // Parser::group() finds a group's contents right before the current
+  // position by their extent; a header covering the trees just taken gives a
+  // parser over exactly them. Running out blames the token after them.
+  Token run;
+  run.kind = tokens::Kind::Group;
+  run.extent = static_cast<std::uint32_t>(p.cursor().position() - begin);
+  run.span_close = p.span();
+  return p.group(run);
+}
+
+bool peek_segment_ident(const Parser& p, std::size_t n) {
+  const Token* t = p.peek(n);
+  if (!t || !t->is_ident()) return false;
+  if (t->raw || !is_keyword(t->text)) return t->text != "_";
+  return t->text == "self" || t->text == "super" || t->text == "crate" ||
+         t->text == "Self";
+}
+
+bool peek_const_arg(const Parser& p) {
+  const Token* t = p.peek();
+  if (!t) return false;
+  if (t->kind == tokens::Kind::Literal) return true;
+  if (t->is_punct('-')) {
+    const Token* next = p.peek(1);
+    return next && next->kind == tokens::Kind::Literal;
+  }
+  return t->is_word("true") || t->is_word("false") ||
+         t->is_group(Delimiter::Brace);
+}
+
+Box<Expr> parse_const_arg(Parser& p) {
+  // A const argument ends at `,` or `>`, which an expression parser would
+  // read as an operator; the argument's tokens are therefore parsed alone.
+  std::size_t n = p.peek_punct('-') ? 2 : 1;
+  Parser sub = take_trees(p, n);
+  Box<Expr> out(parse_expr(sub));
+  p.finish_group(sub);
+  return out;
+}
+
+void parse_path_segment_into(Parser& p, PathStyle style, PathSegment& seg) {
+  if (!peek_segment_ident(p)) {
+    p.fail_expected("identifier");
+    return;
+  }
+  seg.ident = p.bump();
+  if (style == PathStyle::Mod) return;
+  if (p.peek_puncts("::") && p.peek_punct('<', 2)) {
+    auto& args = seg.arguments.kind.emplace<AngleBracketedGenericArguments>();
+    args.colon2 = p.expect_puncts2("::");
+    parse_angle_args_into(p, args);
+  } else if (style == PathStyle::Type && p.peek_punct('<')) {
+    parse_angle_args_into(
+        p, seg.arguments.kind.emplace<AngleBracketedGenericArguments>());
+  } else if (style == PathStyle::Type && p.peek_group(Delimiter::Parenthesis)) {
+    // `Fn(A, B) -> C`
+    auto& args = seg.arguments.kind.emplace<ParenthesizedGenericArguments>();
+    args.paren = p.bump();
+    Parser g = p.group(args.paren);
+    while (!g.at_end() && !g.failed()) {
+      parse_type_into(g, AllowPlus::Yes, args.inputs.items.emplace_back());
+      if (!g.peek_punct(',')) break;
+      args.inputs.push_sep(g.bump());
+    }
+    p.finish_group(g);
+    args.output = parse_return_type(p);
+  }
+}
+
+void parse_path_rest(Parser& p, PathStyle style, Path& path) {
+  while (!p.failed() && p.peek_puncts("::") && peek_segment_ident(p, 2)) {
+    path.segments.push_sep(p.expect_puncts2("::"));
+    parse_path_segment_into(p, style, path.segments.items.emplace_back());
+  }
+}
+
+void parse_path_into(Parser& p, PathStyle style, Path& path) {
+  if (p.peek_puncts("::")) path.leading_colon = p.expect_puncts2("::");
+  parse_path_segment_into(p, style, path.segments.items.emplace_back());
+  parse_path_rest(p, style, path);
+}
+
+}  // namespace internal
+
+// Path: `::a::b<T>::c`, `a::<T>` (Expr), `Fn(A) -> B` (Type)
+Path parse_path(Parser& p, PathStyle style) {
+  Path path;
+  internal::parse_path_into(p, style, path);
+  return path;
+}
+
+// QualifiedPath: `<T as a::Trait>::Out`, `<T>::Out`
+void parse_qpath(Parser& p, PathStyle style, std::optional<QSelf>& qself,
+                 Path& path) {
+  if (!p.peek_punct('<')) {
+    internal::parse_path_into(p, style, path);
+    return;
+  }
+  QSelf& q = qself.emplace();
+  q.lt = p.bump();
+  q.ty = internal::parse_boxed_type(p, AllowPlus::Yes);
+  if (p.peek_word("as")) {
+    q.as_token = p.bump();
+    internal::parse_path_into(p, PathStyle::Type, path);
+    q.position = path.segments.size();
+  }
+  q.gt = p.expect_punct('>');
+  Punct2 colons = p.expect_puncts2("::");
+  if (q.position == 0) {
+    path.leading_colon = colons;
+  } else {
+    path.segments.push_sep(colons);
+  }
+  internal::parse_path_segment_into(p, style, path.segments.items.emplace_back());
+  internal::parse_path_rest(p, style, path);
+}
+
+// Lifetime: `'a`
+Lifetime parse_lifetime(Parser& p) { return p.expect_lifetime(); }
+
+// ReturnType: `-> T` (no top-level `+`) or nothing.
+ReturnType parse_return_type(Parser& p) {
+  ReturnType out;
+  if (p.peek_puncts("->")) {
+    out.arrow = p.expect_puncts2("->");
+    out.ty = internal::parse_boxed_type(p, AllowPlus::No);
+  }
+  return out;
+}
+
+// MacroInvocation after its path: `! (tokens)`, `! [tokens]`, `! {tokens}`
+Macro parse_macro_after_path(Parser& p, Path path) {
+  Macro mac;
+  mac.path = std::move(path);
+  mac.bang = p.expect_punct('!');
+  const Token* t = p.peek();
+  if (!p.failed() && (!t || t->kind != tokens::Kind::Group ||
+                      t->delimiter == Delimiter::None)) {
+    p.fail_expected("one of `(`, `[`, `{`");
+    return mac;
+  }
+  if (p.failed()) return mac;
+  mac.delimiter = p.bump();
+  Parser g = p.group(mac.delimiter);
+  mac.tokens.append(g.cursor().position(), g.cursor().end());
+  return mac;
+}
+
+namespace {
+
+// An attribute's path: keywords are allowed as segments (`#[unsafe(...)]`),
+// generic arguments are not.
+Path parse_attr_path(Parser& p) {
+  Path path;
+  if (p.peek_puncts("::")) path.leading_colon = p.expect_puncts2("::");
+  for (;;) {
+    const Token* t = p.peek();
+    if (!t || !t->is_ident()) {
+      p.fail_expected("identifier");
+      return path;
+    }
+    path.segments.push(PathSegment{p.bump(), {}});
+    const Token* next = p.peek(2);
+    if (!p.peek_puncts("::") || !next || !next->is_ident()) return path;
+    path.segments.push_sep(p.expect_puncts2("::"));
+  }
+}
+
+// Attribute: `#[path]`, `#[path(tokens)]`, `#[path = expr]`, with `!` after
+// `#` for inner attributes.
+Attribute parse_attribute(Parser& p, bool inner) {
+  Attribute attr;
+  attr.pound = p.bump();
+  if (inner) attr.bang = p.bump();
+  attr.bracket = p.expect_group(Delimiter::Bracket);
+  Parser g = p.group(attr.bracket);
+  attr.path = parse_attr_path(g);
+  if (g.peek_punct('=')) {
+    AttrNameValue nv;
+    nv.eq = g.bump();
+    nv.value = Box<Expr>(parse_expr(g));
+    attr.args = std::move(nv);
+  } else if (const Token* t = g.peek();
+             t && t->kind == tokens::Kind::Group &&
+             t->delimiter != Delimiter::None) {
+    AttrList list;
+    list.delimiter = g.bump();
+    Parser inside = g.group(list.delimiter);
+    list.tokens.append(inside.cursor().position(), inside.cursor().end());
+    attr.args = std::move(list);
+  }
+  p.finish_group(g);
+  return attr;
+}
+
+}  // namespace
+
+// OuterAttributes: `#[a] #[b = 1]`
+std::vector<Attribute> parse_outer_attributes(Parser& p) {
+  std::vector<Attribute> attrs;
+  while (!p.failed() && p.peek_punct('#') &&
+         p.peek_group(Delimiter::Bracket, 1)) {
+    attrs.push_back(parse_attribute(p, false));
+  }
+  return attrs;
+}
+
+// InnerAttributes: `#![a]`
+std::vector<Attribute> parse_inner_attributes(Parser& p) {
+  std::vector<Attribute> attrs;
+  while (!p.failed() && p.peek_punct('#') && p.peek_punct('!', 1) &&
+         p.peek_group(Delimiter::Bracket, 2)) {
+    attrs.push_back(parse_attribute(p, true));
+  }
+  return attrs;
+}
+
+// Visibility: `pub`, `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in a::b)`.
+// `pub (u8, u16)` in a tuple struct is `pub` and a tuple type, which is why
+// the group's contents decide.
+Visibility parse_visibility(Parser& p) {
+  Visibility vis;
+  if (!p.peek_word("pub")) return vis;
+  vis.pub_token = p.bump();
+  const Token* group = p.peek();
+  if (!group || !group->is_group(Delimiter::Parenthesis)) return vis;
+  Cursor inside(group + 1, group + 1 + group->extent, group->span_close);
+  const Token* first = inside.peek();
+  bool restricted = false;
+  if (first && first->is_word("in")) {
+    restricted = true;
+  } else if (first && (first->is_word("crate") || first->is_word("self") ||
+                       first->is_word("super"))) {
+    restricted = inside.peek(1) == nullptr;
+  }
+  if (!restricted) return vis;
+  vis.paren = p.bump();
+  Parser g = p.group(*vis.paren);
+  if (g.peek_word("in")) vis.in_token = g.bump();
+  vis.path = parse_path(g, PathStyle::Mod);
+  p.finish_group(g);
+  return vis;
+}
+
+}  // namespace zarn::syntax

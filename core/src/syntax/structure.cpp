@@ -1,0 +1,91 @@
+// Building the structure description and writing match patterns.
+#include "syntax/structure.h"
+
+#include <string>
+
+#include "syntax/print.h"
+#include "syntax/syntax.h"
+
+namespace zarn::syntax {
+
+namespace {
+
+using tokens::Spacing;
+
+// The span a field's binding carries: its identifier's for a named field,
+// else the first token of its type.
+Span field_span(const Field& field) {
+  if (field.ident) return field.ident->span;
+  TokenStream ty;
+  print(field.ty, ty);
+  return ty.empty() ? tokens::kCallSite : ty.tokens[0].span;
+}
+
+std::vector<BindingInfo> bind_fields(const Fields& fields,
+                                     tokens::Arena& arena) {
+  std::vector<BindingInfo> bindings;
+  const std::vector<Field>& list = fields.list();
+  bindings.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    std::string name = "__binding_" + std::to_string(i);
+    bindings.emplace_back(list[i],
+                          tokens::make_ident(arena.store(name),
+                                             field_span(list[i])));
+  }
+  return bindings;
+}
+
+}  // namespace
+
+void VariantInfo::pat(TokenStream& out) const {
+  out.push(input_->ident);
+  if (variant_) {
+    out.push(tokens::make_punct(':', Spacing::Joint));
+    out.push(tokens::make_punct(':', Spacing::Alone));
+    out.push(variant_->ident);
+  }
+  const auto& list = fields_->list();
+  if (std::holds_alternative<FieldsNamed>(fields_->kind)) {
+    std::size_t at = out.open_group(tokens::make_group(Delimiter::Brace));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      out.push(*list[i].ident);
+      out.push(tokens::make_punct(':', Spacing::Alone));
+      out.push(bindings_[i].binding());
+      out.push(tokens::make_punct(',', Spacing::Alone));
+    }
+    out.close_group(at);
+  } else if (std::holds_alternative<FieldsUnnamed>(fields_->kind)) {
+    std::size_t at =
+        out.open_group(tokens::make_group(Delimiter::Parenthesis));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      out.push(bindings_[i].binding());
+      out.push(tokens::make_punct(',', Spacing::Alone));
+    }
+    out.close_group(at);
+  }
+}
+
+Parsed<Structure> build_structure(const DeriveInput& input,
+                                  tokens::Arena& arena) {
+  Parsed<Structure> out;
+  std::vector<VariantInfo> variants;
+  if (auto* data = std::get_if<DataStruct>(&input.data.kind)) {
+    variants.emplace_back(input, nullptr, data->fields,
+                          bind_fields(data->fields, arena));
+  } else if (auto* data = std::get_if<DataEnum>(&input.data.kind)) {
+    variants.reserve(data->variants.size());
+    for (const Variant& variant : data->variants.items) {
+      variants.emplace_back(input, &variant, variant.fields,
+                            bind_fields(variant.fields, arena));
+    }
+  } else {
+    const auto& data_union = std::get<DataUnion>(input.data.kind);
+    out.error = tokens::Error(data_union.union_token.span,
+                              "unexpected unsupported untagged union");
+    return out;
+  }
+  out.value.emplace(std::move(variants));
+  return out;
+}
+
+}  // namespace zarn::syntax

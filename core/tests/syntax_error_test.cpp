@@ -1,0 +1,280 @@
+// Malformed derive inputs: the message and the span of the first error, and
+// nesting far beyond real code, which must end in an error at the offending
+// token rather than in a stack overflow, on a thread stack of a few hundred
+// KiB.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lex/lexer.h"
+#include "syntax/syntax.h"
+
+namespace zarn::syntax {
+namespace {
+
+// `^` marks where the error must point (it is removed before lexing); a
+// case without the mark must point at the call site, the end of the input.
+struct BadCase {
+  std::string_view source;
+  std::string_view message;
+};
+
+constexpr BadCase kBadCases[] = {
+    // A missing separator or terminator.
+    {"struct A { a: u8 ^b: u8 }", "expected `,`, found `b`"},
+    {"enum E { A ^B }", "expected `,`, found `B`"},
+    {"struct A(u8) where u8: Copy ^{}", "expected `;`, found `{`"},
+    {"struct A<'a: ^T> {}", "expected `>`, found `T`"},
+    {"struct A { a: &dyn Tr ^+ Send }", "expected `,`, found `+`"},
+    // Something that cannot start the production.
+    {"struct A { a: ^+ }", "expected type, found `+`"},
+    {"struct A { a: *^u8 }", "expected `const` or `mut`, found `u8`"},
+    {"^fn f() {}", "expected one of `struct`, `enum`, `union`, found `fn`"},
+    {"struct A { ^1: u8 }", "expected identifier, found `1`"},
+    {"struct A<^+> {}", "expected generic parameter, found `+`"},
+    {"struct A ^Foo", "expected one of `where`, `{`, `(`, `;`, found `Foo`"},
+    {"union U^(u8);", "expected `{`, found `(`"},
+    // Missing tokens blame the closing delimiter, or the call site at the end.
+    {"struct A { a: dyn ^}", "unexpected end of input, expected bound"},
+    {"struct A { a: Vec<u8 ^}", "unexpected end of input, expected `>`"},
+    {"struct A { a: ^}", "unexpected end of input, expected type"},
+    {"struct", "unexpected end of input, expected identifier"},
+    {"struct A<T", "unexpected end of input, expected `>`"},
+    // Leftovers.
+    {"struct A; ^struct B;", "unexpected token"},
+    {"struct A { a: (u8 ^u16) }", "unexpected token"},
+};
+
+TEST(SyntaxErrors, MessageAndSpan) {
+  for (const BadCase& c : kBadCases) {
+    SCOPED_TRACE(std::string(c.source));
+    std::string source(c.source);
+    std::size_t mark = source.find('^');
+    if (mark != std::string::npos) source.erase(mark, 1);
+    tokens::Arena arena;
+    lex::LexResult lexed = lex::lex(source, arena);
+    ASSERT_TRUE(lexed.ok());
+    Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
+    ASSERT_FALSE(parsed.ok());
+    ASSERT_EQ(parsed.error.messages().size(), 1u);
+    const auto& message = parsed.error.messages()[0];
+    EXPECT_EQ(message.text, c.message);
+    lex::Position at = lexed.spans.at(message.start);
+    lex::Position want;
+    if (mark != std::string::npos) want = {1, static_cast<std::uint32_t>(mark + 1)};
+    EXPECT_EQ(at.line, want.line);
+    EXPECT_EQ(at.column, want.column);
+  }
+}
+
+// The error turns into compile-error tokens that point at the user's code.
+TEST(SyntaxErrors, CompileErrorTokensKeepTheSpan) {
+  tokens::Arena arena;
+  lex::LexResult lexed = lex::lex("struct A { a: + }", arena);
+  Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
+  ASSERT_FALSE(parsed.ok());
+  TokenStream out;
+  parsed.error.to_compile_error(out, arena);
+  ASSERT_FALSE(out.empty());
+  const Token& plus = lexed.tokens.tokens[5];  // `struct A {` `a` `:` `+`
+  ASSERT_EQ(plus.text, "+");
+  for (const Token& t : out.tokens) EXPECT_EQ(t.span, plus.span);
+}
+
+TEST(SyntaxErrors, SingleIdentAndWherePredicate) {
+  tokens::Arena arena;
+  lex::LexResult one = lex::lex("prove_covariance_manually", arena);
+  Parsed<Token> ident = parse_single_ident(Cursor(one.tokens));
+  ASSERT_TRUE(ident.ok());
+  EXPECT_EQ(ident.value->text, "prove_covariance_manually");
+  for (std::string_view bad : {"a, b", "", "1", "a::b"}) {
+    SCOPED_TRACE(std::string(bad));
+    lex::LexResult lexed = lex::lex(bad, arena);
+    EXPECT_FALSE(parse_single_ident(Cursor(lexed.tokens)).ok());
+  }
+  for (std::string_view good :
+       {"T: 'static", "'a: 'b + 'c", "for<'a> F: Fn(&'a u8)",
+        "Option<&'static T>: zarn::Zarnable<'zarn, Output = Option<&'zarn T>>"}) {
+    SCOPED_TRACE(std::string(good));
+    lex::LexResult lexed = lex::lex(good, arena);
+    EXPECT_TRUE(parse_where_predicate(lexed.tokens).ok());
+  }
+  lex::LexResult two = lex::lex("T: A, U: B", arena);
+  EXPECT_FALSE(parse_where_predicate(two.tokens).ok());
+}
+
+// --- Depth -------------------------------------------------------------------
+
+// Walks must fit in half of a 2 MiB thread stack. Sanitizers enlarge every
+// frame, so under them the stack is only reported.
+constexpr std::size_t kStack = 2 * 1024 * 1024;
+constexpr std::size_t kBudget = kStack / 2;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCheckBudget = false;
+#elif defined(__has_feature)
+constexpr bool kCheckBudget = !__has_feature(address_sanitizer);
+#else
+constexpr bool kCheckBudget = true;
+#endif
+
+// Runs `body` on a thread whose stack is `buffer`, filled with a pattern
+// first, and returns how many bytes of it were overwritten: the deepest the
+// stack went.
+std::size_t stack_high_water(std::vector<unsigned char>& buffer,
+                             const std::function<void()>& body) {
+  std::memset(buffer.data(), 0xA5, buffer.size());
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstack(&attr, buffer.data(), buffer.size());
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  auto* arg = const_cast<std::function<void()>*>(&body);
+  EXPECT_EQ(pthread_create(&thread, &attr, run, arg), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  std::size_t untouched = 0;  // The stack grows down from the end.
+  while (untouched < buffer.size() && buffer[untouched] == 0xA5) ++untouched;
+  return buffer.size() - untouched;
+}
+
+std::string nest(std::string_view open, std::string_view core,
+                 std::string_view close, std::size_t levels) {
+  std::string out;
+  out.reserve(levels * (open.size() + close.size()) + core.size());
+  for (std::size_t i = 0; i < levels; ++i) out += open;
+  out += core;
+  for (std::size_t i = 0; i < levels; ++i) out += close;
+  return out;
+}
+
+// A field type: prefix, `open` n times, core, `close` n times, suffix.
+struct DeepCase {
+  std::string_view name;
+  std::string_view prefix, open, core, close, suffix;
+  std::string field(std::size_t levels) const {
+    return std::string(prefix) + nest(open, core, close, levels) +
+           std::string(suffix);
+  }
+};
+
+constexpr DeepCase kDeepCases[] = {
+    {"Option", "", "Option<", "u8", ">", ""},
+    {"parentheses", "", "(", "u8", ")", ""},
+    {"references", "", "&", "u8", "", ""},
+    {"slices", "", "[", "u8", "]", ""},
+    {"qualified paths", "", "<", "T", " as Tr>::X", ""},
+    {"function pointers", "", "fn() -> ", "u8", "", ""},
+    {"blocks", "[u8; ", "{", "1", "}", "]"},
+};
+
+// Every walk over the deepest tree the parser builds, and its destruction.
+struct CountingVisit : Visit {
+  std::size_t nodes = 0;
+  void visit_type(const Type& node) override {
+    ++nodes;
+    walk_type(*this, node);
+  }
+  void visit_expr(const Expr& node) override {
+    ++nodes;
+    walk_expr(*this, node);
+  }
+};
+
+TEST(SyntaxDepth, FarBeyondTheLimitIsAnError) {
+  constexpr std::size_t kLevels = 100'000;
+  std::vector<unsigned char> stack(kStack);
+  for (const DeepCase& c : kDeepCases) {
+    SCOPED_TRACE(std::string(c.name));
+    std::string source = "struct A { a: " + c.field(kLevels) + " }";
+    tokens::Arena arena;
+    lex::LexResult lexed = lex::lex(source, arena);
+    ASSERT_TRUE(lexed.ok());
+    std::string message;
+    lex::Position at;
+    std::size_t used = stack_high_water(stack, [&] {
+      Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
+      if (!parsed.ok()) {
+        message = parsed.error.text();
+        at = lexed.spans.at(parsed.error.messages()[0].start);
+      }
+    });
+    EXPECT_EQ(message.rfind("nesting too deep", 0), 0u) << message;
+    // The error points into the nest, past the start of the field's type.
+    EXPECT_EQ(at.line, 1u);
+    EXPECT_GT(at.column, 15u);
+    if (kCheckBudget) {
+      EXPECT_LT(used, kBudget) << used << " bytes of stack";
+    }
+  }
+}
+
+// The deepest accepted nesting, found by bisection, still prints, visits,
+// folds, copies and destroys; the stack the worst of them takes is reported.
+TEST(SyntaxDepth, AtTheLimitEveryWalkFits) {
+  std::vector<unsigned char> stack(kStack);
+  for (const DeepCase& c : kDeepCases) {
+    SCOPED_TRACE(std::string(c.name));
+    auto parses = [&](std::size_t levels) {
+      std::string source = "struct A { a: " + c.field(levels) + " }";
+      tokens::Arena arena;
+      lex::LexResult lexed = lex::lex(source, arena);
+      return parse_derive_input(lexed.tokens).ok();
+    };
+    std::size_t lo = 1, hi = 2 * static_cast<std::size_t>(kMaxNestingDepth);
+    ASSERT_TRUE(parses(lo));
+    ASSERT_FALSE(parses(hi));
+    while (hi - lo > 1) {
+      std::size_t mid = (lo + hi) / 2;
+      (parses(mid) ? lo : hi) = mid;
+    }
+    std::string source = "struct A { a: " + c.field(lo) + " }";
+    tokens::Arena arena;
+    lex::LexResult lexed = lex::lex(source, arena);
+    // Each walk on its own, so that the report names the costliest.
+    std::optional<DeriveInput> tree;
+    std::size_t parse = stack_high_water(stack, [&] {
+      Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
+      if (parsed.ok()) tree = std::move(parsed.value);
+    });
+    ASSERT_TRUE(tree.has_value());
+    std::size_t printing = stack_high_water(stack, [&] {
+      TokenStream printed;
+      print(*tree, printed);
+      EXPECT_TRUE(printed == lexed.tokens);
+    });
+    std::size_t visiting = stack_high_water(stack, [&] {
+      CountingVisit v;
+      v.visit_derive_input(*tree);
+      EXPECT_GE(v.nodes, lo);
+    });
+    std::size_t folding = stack_high_water(stack, [&] {
+      Fold identity;
+      DeriveInput folded = identity.fold_derive_input(*tree);
+      EXPECT_TRUE(folded == *tree);
+    });
+    std::size_t destroying = stack_high_water(stack, [&] { tree.reset(); });
+    std::printf("depth %-18s %3zu levels; stack bytes: parse %zu, print %zu, "
+                "visit %zu, copy+fold+compare+destroy %zu, destroy %zu\n",
+                std::string(c.name).c_str(), lo, parse, printing, visiting,
+                folding, destroying);
+    std::size_t walk_stack = std::max({parse, printing, visiting, folding, destroying});
+    if (kCheckBudget) {
+      EXPECT_LT(walk_stack, kBudget);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zarn::syntax

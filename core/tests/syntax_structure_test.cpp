@@ -1,0 +1,119 @@
+// The structure description (variants, bindings, match patterns token for
+// token) and the identifier set.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "lex/lexer.h"
+#include "syntax/ident_set.h"
+#include "syntax/structure.h"
+#include "syntax/syntax.h"
+#include "tokens/print.h"
+
+namespace zarn::syntax {
+namespace {
+
+struct PatternCase {
+  std::string_view item;
+  std::vector<std::string_view> patterns;  // One per variant, as source.
+};
+
+const PatternCase kPatterns[] = {
+    {"struct N { a: u8, b: u16 }", {"N { a: __binding_0, b: __binding_1, }"}},
+    {"struct N(u8, pub u16);", {"N(__binding_0, __binding_1,)"}},
+    {"struct N;", {"N"}},
+    {"struct N {}", {"N {}"}},
+    {"struct N();", {"N()"}},
+    {"enum Entry<'a> { Empty, Pair(&'a str, u8), Count { x: u8 } }",
+     {"Entry::Empty", "Entry::Pair(__binding_0, __binding_1,)",
+      "Entry::Count { x: __binding_0, }"}},
+    {"enum E {}", {}},
+    {"struct r#N { r#type: u8 }", {"r#N { r#type: __binding_0, }"}},
+};
+
+TEST(SyntaxStructure, PatternsTokenForToken) {
+  for (const PatternCase& c : kPatterns) {
+    SCOPED_TRACE(std::string(c.item));
+    tokens::Arena arena;
+    lex::LexResult lexed = lex::lex(c.item, arena);
+    Parsed<DeriveInput> input = parse_derive_input(lexed.tokens);
+    ASSERT_TRUE(input.ok()) << input.error.text();
+    Parsed<Structure> s = build_structure(*input.value, arena);
+    ASSERT_TRUE(s.ok());
+    ASSERT_EQ(s.value->variants().size(), c.patterns.size());
+    for (std::size_t i = 0; i < c.patterns.size(); ++i) {
+      TokenStream pat;
+      s.value->variants()[i].pat(pat);
+      // Compare kinds, texts, spacing and delimiters: lex the expectation.
+      lex::LexResult want = lex::lex(c.patterns[i], arena);
+      EXPECT_EQ(tokens::to_source(pat), tokens::to_source(want.tokens));
+      ASSERT_EQ(pat.size(), want.tokens.size());
+      for (std::size_t k = 0; k < pat.size(); ++k) {
+        EXPECT_EQ(pat.tokens[k].spacing, want.tokens.tokens[k].spacing) << k;
+      }
+    }
+  }
+}
+
+TEST(SyntaxStructure, BindingsCarryFieldSpansAndTypes) {
+  tokens::Arena arena;
+  lex::LexResult lexed =
+      lex::lex("enum E { A { x: u8, y: &'a str }, B(pub Vec<T>, u8) }", arena);
+  Parsed<DeriveInput> input = parse_derive_input(lexed.tokens);
+  ASSERT_TRUE(input.ok());
+  Parsed<Structure> s = build_structure(*input.value, arena);
+  ASSERT_TRUE(s.ok());
+  const auto& variants = s.value->variants();
+  ASSERT_EQ(variants.size(), 2u);
+  const auto& a = variants[0].bindings();
+  const auto& b = variants[1].bindings();
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(a[1].binding().text, "__binding_1");
+  EXPECT_EQ(b[0].binding().text, "__binding_0");  // Restarts per variant.
+  EXPECT_EQ(a[0].binding().span, a[0].field().ident->span);
+  // A tuple field's binding takes its type's first token, not `pub`.
+  TokenStream ty;
+  print(b[0].ty(), ty);
+  EXPECT_EQ(b[0].binding().span, ty.tokens[0].span);
+  EXPECT_NE(b[0].binding().span, b[0].field().vis.pub_token->span);
+  EXPECT_EQ(&a[1].ty(), &a[1].field().ty);
+  // The pattern keeps the input's spans and uses the call site for the rest.
+  TokenStream pat;
+  variants[0].pat(pat);
+  EXPECT_EQ(pat.tokens[0].span, input.value->ident.span);
+  EXPECT_EQ(pat.tokens[1].span, tokens::kCallSite);
+  EXPECT_EQ(pat.tokens[1].spacing, tokens::Spacing::Joint);
+}
+
+TEST(SyntaxStructure, UnionIsRejected) {
+  tokens::Arena arena;
+  lex::LexResult lexed = lex::lex("union U<'a, 'b> { a: &'a u8 }", arena);
+  Parsed<DeriveInput> input = parse_derive_input(lexed.tokens);
+  ASSERT_TRUE(input.ok());
+  Parsed<Structure> s = build_structure(*input.value, arena);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.error.text(), "unexpected unsupported untagged union");
+}
+
+TEST(SyntaxIdentSet, SmallAndLarge) {
+  IdentSet set;
+  EXPECT_TRUE(set.empty());
+  EXPECT_TRUE(set.insert("T"));
+  EXPECT_FALSE(set.insert("T"));
+  EXPECT_TRUE(set.contains("T"));
+  EXPECT_FALSE(set.contains("t"));  // Case-sensitive.
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("P" + std::to_string(i));
+  for (const std::string& n : names) EXPECT_TRUE(set.insert(n));
+  EXPECT_EQ(set.size(), 41u);
+  for (const std::string& n : names) EXPECT_TRUE(set.contains(n));
+  EXPECT_TRUE(set.contains("T"));
+  EXPECT_FALSE(set.contains("P40"));
+  EXPECT_FALSE(set.insert("P7"));
+  EXPECT_EQ(set.entries().front(), "T");
+}
+
+}  // namespace
+}  // namespace zarn::syntax

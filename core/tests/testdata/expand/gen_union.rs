@@ -1,0 +1,4 @@
+#[derive(Zarnable)]
+union Bits {
+    int: u32,
+}

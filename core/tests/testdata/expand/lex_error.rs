@@ -1,0 +1,4 @@
+#[derive(Zarnable)]
+struct S {
+    s: [u8; "unterminated],
+}

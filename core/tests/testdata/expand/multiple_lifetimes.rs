@@ -1,0 +1,2 @@
+#[derive(Zarnable)]
+struct Two<'a, 'b>(&'a u8, &'b u8);

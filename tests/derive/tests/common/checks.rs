@@ -1,0 +1,168 @@
+// Run-time checks through the trait, shared by every edition's test target.
+
+use super::shapes::*;
+use std::borrow::Cow;
+use zarn::Zarnable;
+
+/// `transform` lends the value at any shorter lifetime.
+fn borrow_short<'b, T: Zarnable<'b>>(value: &'b T) -> &'b T::Output {
+    value.transform()
+}
+
+pub fn lifetime_free() {
+    let mut c: Counter<u16> = Counter { count: 3 };
+    assert_eq!(borrow_short(&c), &Counter { count: 3 });
+    c.transform_mut(|c| c.count += 1);
+    assert_eq!(c.count, 4);
+    let owned = Counter::<u8> { count: 7 }.transform_owned();
+    assert_eq!(unsafe { <Counter as Zarnable<'_>>::make(owned) }.count, 7);
+    assert_eq!(Unit.transform_owned(), Unit);
+
+    let mut calls = 0;
+    let cb = Callback(|x: u32| x * 2);
+    assert_eq!((cb.transform().0)(21), 42);
+    let mut cb = Callback(5u32);
+    cb.transform_mut(|c| c.0 += 1);
+    calls += cb.0;
+    assert_eq!(calls, 6);
+
+    // Uninhabited types: the impls exist and type-check.
+    let never: fn(Nothing) -> Nothing = Nothing::transform_owned;
+    let _ = never;
+
+    let b = BoundInBound(|x: &u8| *x + 1);
+    assert_eq!((b.transform().0)(&1), 2);
+}
+
+pub fn covariant() {
+    let source = String::from("short lived");
+    let t: Token<'static> = Token {
+        text: "static",
+        line: 1,
+    };
+    // The Output form accepts shorter borrows.
+    let mut short: Token<'_> = t.transform_owned();
+    assert_eq!(short.text, "static");
+    short.text = &source;
+    assert_eq!(
+        short,
+        Token {
+            text: "short lived",
+            line: 1
+        }
+    );
+
+    let t: Token<'static> = Token { text: "x", line: 2 };
+    assert_eq!(borrow_short(&t).line, 2);
+
+    let mut t: Token<'static> = Token { text: "y", line: 3 };
+    t.transform_mut(|t| {
+        t.line += 1;
+        t.text = "z";
+    });
+    assert_eq!(t, Token { text: "z", line: 4 });
+
+    let back: Token<'static> =
+        unsafe { <Token<'static> as Zarnable<'_>>::make(Token { text: "m", line: 5 }) };
+    assert_eq!(back.text, "m");
+
+    let p: Pair<'static> = Pair("a", Some("b"));
+    assert_eq!(p.transform_owned(), Pair("a", Some("b")));
+
+    let s: Shape<'static> = Shape::Label {
+        text: Cow::Borrowed("l"),
+    };
+    assert_eq!(
+        borrow_short(&s),
+        &Shape::Label {
+            text: Cow::Borrowed("l")
+        }
+    );
+    assert_eq!(Shape::Circle(1).transform_owned(), Shape::Circle(1));
+    assert_eq!(Shape::Nothing.transform_owned(), Shape::Nothing);
+
+    let b: Bounded<'static, String> = Bounded {
+        t: "t".into(),
+        u: (),
+        s: "s",
+    };
+    assert_eq!(borrow_short(&b).t, "t");
+
+    let r: Raw<'static, u8> = Raw { r#type: &9 };
+    assert_eq!(*r.transform().r#type, 9);
+
+    let m: FromMacro<'static> = FromMacro {
+        field: Some("f"),
+        line: 6,
+    };
+    assert_eq!(m.transform_owned().field, Some("f"));
+
+    let w = BoundInWhere("w", |s: &str| s);
+    assert_eq!((w.transform().1)("id"), "id");
+    assert_eq!(w.transform().0, "w");
+
+    let cbs: Callbacks<'static, u8, u16> = Callbacks("c", 1, 2);
+    let cbs = cbs.transform_owned();
+    assert_eq!((cbs.0, cbs.1, cbs.2), ("c", 1, 2));
+
+    let _ = Marker(std::marker::PhantomData).transform_owned();
+}
+
+pub fn manual() {
+    let tokens = vec![Token { text: "a", line: 1 }, Token { text: "b", line: 2 }];
+    let index: Index<'static> = Index {
+        tokens,
+        first: Some(Box::new(Token { text: "a", line: 1 })),
+        name: Cow::Borrowed("index"),
+        nested: &"nested",
+        count: 2,
+    };
+    let lent = borrow_short(&index);
+    assert_eq!(lent.tokens[1].text, "b");
+    assert_eq!(*lent.nested, "nested");
+
+    let local = String::from("local");
+    let mut short = index.transform_owned();
+    short.name = Cow::Borrowed(&local);
+    short.tokens.push(Token {
+        text: &local,
+        line: 3,
+    });
+    assert_eq!(short.tokens.len(), 3);
+    assert_eq!(short.name, "local");
+
+    let mut index: Index<'static> = unsafe {
+        <Index<'static> as Zarnable<'_>>::make(Index {
+            tokens: vec![],
+            first: None,
+            name: Cow::Owned("owned".into()),
+            nested: &"n",
+            count: 0,
+        })
+    };
+    index.transform_mut(|i| i.count += 10);
+    assert_eq!(index.count, 10);
+
+    let e: Entry<'static, u8> = Entry::Items {
+        list: vec![&1, &2],
+        extra: 3,
+    };
+    match borrow_short(&e) {
+        Entry::Items { list, extra } => assert_eq!((list.len(), *extra), (2, 3)),
+        _ => unreachable!(),
+    }
+    assert_eq!(
+        Entry::<u8>::Pair("p", 1).transform_owned(),
+        Entry::Pair("p", 1)
+    );
+    assert_eq!(Entry::<u8>::Empty.transform_owned(), Entry::Empty);
+
+    let f = BoundInField { f: |x| x, s: "s" };
+    assert_eq!(*(f.transform().f)(&4), 4);
+
+    let m: ManualFromMacro<'static> = ManualFromMacro {
+        field: vec![Token { text: "m", line: 1 }],
+        other: 1,
+    };
+    assert_eq!(m.transform_owned().field[0].text, "m");
+}

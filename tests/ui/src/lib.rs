@@ -1,0 +1,1 @@
+//! Runs the fixtures under `fixtures/` (see tests/ui.rs); nothing to export.
