@@ -204,15 +204,27 @@ fn command_words(text: &str) -> Vec<String> {
     text.split_whitespace().map(String::from).collect()
 }
 
-/// The translation units: one path per line, `#` lines and blanks skipped.
+/// The comment line after which sources.txt lists units that only the
+/// command-line tool and the tests link; the derive skips them up to the next
+/// `# [` section line.
+const TOOLS_SECTION: &str = "# [tools]";
+
+/// The derive's translation units, in the order they are listed (heaviest
+/// first, so that the longest compiles start first): one path per line, `#`
+/// lines and blanks skipped, and so is the tools section.
 fn read_sources(list: &Path) -> Vec<String> {
     let text = fs::read_to_string(list)
         .unwrap_or_else(|e| fail(&format!("zarn-derive: cannot read {}: {e}", list.display())));
-    text.lines()
-        .map(str::trim)
-        .filter(|l| !l.is_empty() && !l.starts_with('#'))
-        .map(String::from)
-        .collect()
+    let mut in_tools = false;
+    let mut sources = Vec::new();
+    for line in text.lines().map(str::trim) {
+        if line.starts_with("# [") {
+            in_tools = line.starts_with(TOOLS_SECTION);
+        } else if !line.is_empty() && !line.starts_with('#') && !in_tools {
+            sources.push(line.to_string());
+        }
+    }
+    sources
 }
 
 /// rerun-if-changed for the source list and every file below `dirs`, walked

@@ -4,7 +4,8 @@
 # coverage into the checked-in corpus core/fuzz/corpus/<target>.
 #
 #   scripts/fuzz.sh [SECONDS [WORKERS]] [-- TARGET...]
-#     SECONDS  per target, default 60; the targets run side by side
+#     SECONDS  per target, default 60; the targets run side by side; 0 only
+#              merges the last run's corpus into the checked-in one
 #     WORKERS  processes per target (libFuzzer -fork), default 2
 # Findings land in build/fuzz/artifacts/<target>/; the script fails if any.
 set -euo pipefail
@@ -29,6 +30,7 @@ rm -rf "$out/seeds"
 
 pids=()
 for t in "${targets[@]}"; do
+  [ "$seconds" -gt 0 ] || break
   work="$out/corpus/$t"
   mkdir -p "$work" "$out/artifacts/$t" "core/fuzz/corpus/$t"
   cp -n core/fuzz/corpus/"$t"/* "$out/seeds/$t"/* "$work"/ 2>/dev/null || true
@@ -42,18 +44,23 @@ status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
 for t in "${targets[@]}"; do
-  # Checked in: the seeds, plus at most $keep of the inputs that add coverage
-  # beyond them (the largest first), so that the corpus stays small.
-  keep=60
-  merged="$out/merged/$t"
-  rm -rf "$merged" && mkdir -p "$merged"
-  cp "$out/seeds/$t"/* "$merged"/
-  "$out/${t}_fuzzer" -merge=1 -max_len=16384 "$merged" \
-    "core/fuzz/corpus/$t" "$out/corpus/$t" >"$out/$t.merge.log" 2>&1
+  # Checked in: the seeds that add coverage, plus at most $keep of the inputs
+  # that add coverage beyond them (the largest first), so that the corpus
+  # stays small. Both sets come from libFuzzer's merge.
+  keep=40
+  seeds="$out/merged/$t.seeds" all="$out/merged/$t.all"
+  rm -rf "$seeds" "$all" && mkdir -p "$seeds" "$all"
+  "$out/${t}_fuzzer" -merge=1 -max_len=16384 "$seeds" "$out/seeds/$t" \
+    >"$out/$t.merge.log" 2>&1
+  cp "$seeds"/* "$all"/
+  "$out/${t}_fuzzer" -merge=1 -max_len=16384 "$all" \
+    "core/fuzz/corpus/$t" "$out/corpus/$t" >>"$out/$t.merge.log" 2>&1
   rm -f core/fuzz/corpus/"$t"/*
-  cp "$out/seeds/$t"/* "core/fuzz/corpus/$t"/
-  find "$merged" -type f -not -name 'seed-*' -size -4k -printf '%s %p\n' |
-    sort -rn | head -n "$keep" | cut -d' ' -f2- |
+  cp "$seeds"/* "core/fuzz/corpus/$t"/
+  for f in "$all"/*; do
+    [ -e "$seeds/${f##*/}" ] || [ "$(stat -c %s "$f")" -gt 4096 ] ||
+      echo "$(stat -c %s "$f") $f"
+  done | sort -rn | sed -n "1,${keep}p" | cut -d' ' -f2- |
     xargs -r cp -t "core/fuzz/corpus/$t"/
   last=$(grep -E '^#[0-9]+' "$out/$t.log" | tail -1 || true)
   findings=$(find "$out/artifacts/$t" -type f | wc -l)

@@ -112,7 +112,7 @@ void BM_NestingDepth(benchmark::State& state) {
   corpus.add(source + " }");
   run(state, corpus, state.range(0));
 }
-BENCHMARK(BM_NestingDepth)->DenseRange(8, 120, 16)->Complexity();
+BENCHMARK(BM_NestingDepth)->DenseRange(4, 60, 8)->Complexity();
 
 void BM_WhereClause(benchmark::State& state) {
   Corpus corpus;

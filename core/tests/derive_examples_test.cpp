@@ -128,6 +128,10 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "", "unsafe impl",
        "match output { Data { list: __binding_0, name: __binding_1, extra: "
        "__binding_2, count: __binding_3, } => { "
+       "__zarn_derive_require_output::<'zarn, Option<&'static T>, _>((&raw "
+       "const __binding_0).cast_mut(), |x| x); "
+       "__zarn_derive_require_output::<'zarn, &'static str, _>((&raw const "
+       "__binding_1).cast_mut(), |x| x); "
        "__zarn_derive_require_static::<'zarn, T>(&raw const __binding_2); "
        "__zarn_derive_require_static::<'zarn, u32>(&raw const __binding_3); } "
        "}"},
@@ -147,7 +151,9 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "str, u8), Count { x: u8 } }",
        "", "unsafe impl",
        "match output { Entry::Empty => { } Entry::Pair(__binding_0, "
-       "__binding_1,) => { __zarn_derive_require_static::<'zarn, u8>(&raw "
+       "__binding_1,) => { __zarn_derive_require_output::<'zarn, &'static "
+       "str, _>((&raw const __binding_0).cast_mut(), |x| x); "
+       "__zarn_derive_require_static::<'zarn, u8>(&raw "
        "const __binding_1); } Entry::Count { x: __binding_0, } => { "
        "__zarn_derive_require_static::<'zarn, u8>(&raw const __binding_0); } "
        "}"},
@@ -168,7 +174,12 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "let output = unsafe { ::core::mem::transmute::<&'zarn Self, &'zarn "
        "Self::Output>(self) }; if false { #[allow(dead_code)] fn "
        "__zarn_derive_require_static<'zarn: 'zarn, T: 'static,>(_t: *const "
-       "&'zarn T) { } match output { S(__binding_0,) => { } } } output"},
+       "&'zarn T) { } #[allow(dead_code)] fn "
+       "__zarn_derive_require_output<'zarn: 'zarn, T: zarn::Zarnable<'zarn>, "
+       "U,>(_t: *mut &'zarn U, _f: fn(<T as zarn::Zarnable<'zarn>>::Output) "
+       "-> U) { } match output { S(__binding_0,) => { "
+       "__zarn_derive_require_output::<'zarn, &'static str, _>((&raw const "
+       "__binding_0).cast_mut(), |x| x); } } } output"},
       {"manual conversions in the other functions",
        "#[zarn(prove_covariance_manually)] struct S<'a>(&'a str);", "",
        "unsafe impl",

@@ -216,13 +216,21 @@ TEST(SyntaxExprErrors, MessagesAndPositions) {
 
 // --- Depth ---------------------------------------------------------------------
 
-constexpr std::size_t kStack = 2u << 20;  // A small thread stack: 2 MiB.
-// Sanitizers multiply frame sizes; the stack budget is checked without them.
+// A small thread stack: 2 MiB, and the budget the walks must stay within.
+// AddressSanitizer's redzones make frames several times larger, so there the
+// stack is larger and the budget is not checked.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kBudget = kStack;
+#define ZARN_TEST_ASAN 1
 #elif defined(__has_feature)
-constexpr std::size_t kBudget = __has_feature(address_sanitizer) ? kStack : kStack / 2;
+#if __has_feature(address_sanitizer)
+#define ZARN_TEST_ASAN 1
+#endif
+#endif
+#ifdef ZARN_TEST_ASAN
+constexpr std::size_t kStack = 32u << 20;
+constexpr std::size_t kBudget = kStack;
 #else
+constexpr std::size_t kStack = 2u << 20;
 constexpr std::size_t kBudget = kStack / 2;
 #endif
 

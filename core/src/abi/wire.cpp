@@ -27,11 +27,6 @@ std::string at(std::size_t index, std::string_view what) {
 
 }  // namespace
 
-bool is_host_punct(char c) {
-  static constexpr std::string_view kHostPuncts = "=<>!~+-*/%^&|@.,;:#$?'";
-  return c != '\0' && kHostPuncts.find(c) != std::string_view::npos;
-}
-
 std::string decode(const zarn_token* records, std::size_t n, const char* text,
                    std::size_t n_text, TokenStream& out) {
   out.tokens.clear();
@@ -103,17 +98,33 @@ std::string encode(const TokenStream& stream, Encoded& out) {
   const std::vector<Token>& in = stream.tokens;
   out.records.clear();
   out.text.clear();
-  out.records.reserve(in.size());
+  // One pass to size the arena, so that the writing pass below stores each
+  // text with one memcpy and never regrows (at -O1, string::append and
+  // vector::push_back stay out-of-line calls, a large part of the cost per
+  // token).
+  std::size_t text_size = 0;
+  for (const Token& t : in) {
+    if (t.kind == Kind::Ident || t.kind == Kind::Literal) {
+      text_size += t.text.size();
+    }
+  }
+  if (text_size > std::numeric_limits<std::uint32_t>::max()) {
+    return "text arena over 4 GiB";
+  }
+  out.records.resize(in.size());
+  out.text.resize(text_size);
+  zarn_token* r = out.records.data();
+  char* text = out.text.data();
+  std::uint32_t offset = 0;
   std::vector<std::size_t> ends;
   std::size_t end = in.size();
-  for (std::size_t i = 0; i < in.size(); ++i) {
+  for (std::size_t i = 0; i < in.size(); ++i, ++r) {
     while (i == end) {
       end = ends.back();
       ends.pop_back();
     }
     const Token& t = in[i];
-    zarn_token r{};
-    r.span = t.span;
+    r->span = t.span;
     switch (t.kind) {
       case Kind::Ident:
       case Kind::Literal: {
@@ -123,37 +134,33 @@ std::string encode(const TokenStream& stream, Encoded& out) {
             (t.text.size() <= 2 || t.text.substr(0, 2) != "r#")) {
           return at(i, "raw identifier without `r#`");
         }
-        constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
-        if (out.text.size() > kMax || t.text.size() > kMax - out.text.size()) {
-          return at(i, "text arena over 4 GiB");
-        }
-        r.kind = ident ? ZARN_KIND_IDENT : ZARN_KIND_LITERAL;
-        r.flags = ident && t.raw ? ZARN_FLAG_RAW : 0;
-        r.a = static_cast<std::uint32_t>(out.text.size());
-        r.b = static_cast<std::uint32_t>(t.text.size());
-        out.text.append(t.text);
+        r->kind = ident ? ZARN_KIND_IDENT : ZARN_KIND_LITERAL;
+        r->flags = ident && t.raw ? ZARN_FLAG_RAW : 0;
+        r->a = offset;
+        r->b = static_cast<std::uint32_t>(t.text.size());
+        std::memcpy(text + offset, t.text.data(), t.text.size());
+        offset += r->b;
         break;
       }
       case Kind::Punct:
         if (t.text.size() != 1 || !is_host_punct(t.ch())) {
           return at(i, "not a punctuation character the host accepts");
         }
-        r.kind = ZARN_KIND_PUNCT;
-        r.flags = t.spacing == Spacing::Joint ? ZARN_FLAG_JOINT : 0;
-        r.a = static_cast<unsigned char>(t.ch());
+        r->kind = ZARN_KIND_PUNCT;
+        r->flags = t.spacing == Spacing::Joint ? ZARN_FLAG_JOINT : 0;
+        r->a = static_cast<unsigned char>(t.ch());
         break;
       case Kind::Group:
         if (t.extent > end - i - 1) return at(i, "group extends past its parent");
-        r.kind = ZARN_KIND_GROUP;
-        r.flags = static_cast<std::uint8_t>(t.delimiter);
-        r.a = t.extent;
-        r.b = t.span_open;
-        r.c = t.span_close;
+        r->kind = ZARN_KIND_GROUP;
+        r->flags = static_cast<std::uint8_t>(t.delimiter);
+        r->a = t.extent;
+        r->b = t.span_open;
+        r->c = t.span_close;
         ends.push_back(end);
         end = i + 1 + t.extent;
         break;
     }
-    out.records.push_back(r);
   }
   return {};
 }

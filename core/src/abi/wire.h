@@ -15,8 +15,19 @@
 
 namespace zarn::abi {
 
-// Whether `c` is a punctuation character the host accepts in a Punct.
-bool is_host_punct(char c);
+// Whether `c` is a punctuation character the host accepts in a Punct. Inline:
+// both directions ask once per punctuation token.
+inline bool is_host_punct(char c) {
+  switch (c) {
+    case '=': case '<': case '>': case '!': case '~': case '+': case '-':
+    case '*': case '/': case '%': case '^': case '&': case '|': case '@':
+    case '.': case ',': case ';': case ':': case '#': case '$': case '?':
+    case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Decodes `n` records into `out` (replaced; reserved once, no allocation per
 // token). Identifier and literal texts view `text`, which must outlive `out`.

@@ -17,6 +17,7 @@ using tokens::TokenStream;
 
 constexpr std::string_view kRequireZarnable = "__zarn_derive_require_zarnable";
 constexpr std::string_view kRequireStatic = "__zarn_derive_require_static";
+constexpr std::string_view kRequireOutput = "__zarn_derive_require_output";
 
 // `zarn::Zarnable <` L
 void trait_path(quote::Builder& b, const syntax::Lifetime& l) {
@@ -51,6 +52,52 @@ void require_output_subtype(quote::Builder& b, const syntax::Lifetime& l,
   b.punct("::").punct("<").punct("<").append(s).ident("as");
   trait_path(b, l);
   b.punct(">").punct(">").punct("::").ident("Output").punct(">").punct(";");
+}
+
+// `__zarn_derive_require_output :: <` L `,` S `, _ > ( ( & raw const` B `) .
+// cast_mut ( ) , | x | x ) ;` in the `match output` arms: B is the field as
+// the transmute produced it, so `U` is the field's real type at L, whatever
+// the type names (`Self`, a type macro), and the call compiles only when S's
+// `Output` at L is a subtype of it. The spelled-out field type at L cannot
+// serve for this: `Self` in it still means the `'static` form.
+void require_output_call(quote::Builder& b, const syntax::Lifetime& l,
+                         const syntax::Type& s, const tokens::Token& binding) {
+  b.ident(kRequireOutput).punct("::").punct("<").lifetime(l).punct(",");
+  b.append(s).punct(",").ident("_").punct(">");
+  b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+    b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+      b.punct("&").ident("raw").ident("const").token(binding);
+    });
+    b.punct(".").ident("cast_mut").group(Delimiter::Parenthesis,
+                                         [](quote::Builder&) {});
+    b.punct(",").punct("|").ident("x").punct("|").ident("x");
+  });
+  b.punct(";");
+}
+
+// `#[allow(dead_code)] fn __zarn_derive_require_output <` L `:` L `, T :
+// zarn::Zarnable <` L `> , U , > ( _t : *mut &` L `U , _f : fn ( < T as
+// zarn::Zarnable <` L `> >::Output ) -> U ) { }`
+void require_output_helper(quote::Builder& b, const syntax::Lifetime& l) {
+  b.punct("#").group(Delimiter::Bracket, [](quote::Builder& b) {
+    b.ident("allow").group(Delimiter::Parenthesis,
+                           [](quote::Builder& b) { b.ident("dead_code"); });
+  });
+  b.ident("fn").ident(kRequireOutput).punct("<").lifetime(l).punct(":");
+  b.lifetime(l).punct(",").ident("T").punct(":");
+  trait_path(b, l);
+  b.punct(">").punct(",").ident("U").punct(",").punct(">");
+  b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+    b.ident("_t").punct(":").punct("*").ident("mut").punct("&").lifetime(l);
+    b.ident("U").punct(",").ident("_f").punct(":").ident("fn");
+    b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+      b.punct("<").ident("T").ident("as");
+      trait_path(b, l);
+      b.punct(">").punct(">").punct("::").ident("Output");
+    });
+    b.punct("->").ident("U");
+  });
+  b.group(Delimiter::Brace, [](quote::Builder&) {});
 }
 
 // `#[allow(dead_code)] fn` helper `<` L `:` L `, T :` bound `, > ( _t :
@@ -106,6 +153,7 @@ bool emit_manual_impl(const Prepared& prepared,
   quote::Builder tb(trait_arms);
   quote::Builder sb(static_arms);
   auto usage = field_usage.cbegin();
+  bool any_lifetime_field = false;
   for (const syntax::VariantInfo& variant : prepared.structure->variants()) {
     std::size_t pat_at = trait_arms.size();
     variant.pat(trait_arms);
@@ -144,6 +192,8 @@ bool emit_manual_impl(const Prepared& prepared,
       }
       require_call(tb, kRequireZarnable, l, s, binding.binding());
       if (!use.uses_type_params) require_output_subtype(tb, l, s, o);
+      require_output_call(sb, l, s, binding.binding());
+      any_lifetime_field = true;
     }
     trait_arms.close_group(trait_checks);
     static_arms.close_group(static_checks);
@@ -197,6 +247,7 @@ bool emit_manual_impl(const Prepared& prepared,
                                                                    b) {
         require_helper(b, kRequireStatic, l,
                        [](quote::Builder& b) { b.static_lifetime(); });
+        if (any_lifetime_field) require_output_helper(b, l);
         b.ident("match").ident("output").group(
             Delimiter::Brace,
             [&](quote::Builder& b) { b.append_stream(static_arms); });

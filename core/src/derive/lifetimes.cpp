@@ -50,15 +50,17 @@ tokens::Token ignored_lifetime_ident() {
 
 std::optional<syntax::Lifetime> custom_lt(std::string_view name) {
   if (!is_lifetime_name(name)) return std::nullopt;
-  return syntax::Lifetime{
-      tokens::make_punct('\'', tokens::Spacing::Joint),
-      tokens::make_ident(name.substr(1)),
-  };
+  syntax::Lifetime lt;
+  lt.apostrophe = tokens::make_punct('\'', tokens::Spacing::Joint);
+  lt.ident = tokens::make_ident(name.substr(1));
+  return lt;
 }
 
 syntax::Lifetime static_lt() {
-  return syntax::Lifetime{tokens::make_punct('\'', tokens::Spacing::Joint),
-                          tokens::make_ident("static")};
+  syntax::Lifetime lt;
+  lt.apostrophe = tokens::make_punct('\'', tokens::Spacing::Joint);
+  lt.ident = tokens::make_ident("static");
+  return lt;
 }
 
 }  // namespace zarn::derive

@@ -137,7 +137,10 @@ Expr parse_path_expr(Parser& p, AllowStruct allow) {
 }
 
 std::optional<Label> parse_opt_label(Parser& p) {
-  if (!p.peek_lifetime() || !p.peek_punct(':', 2) || p.peek_puncts("::", 2)) {
+  // A lifetime is two token trees, or one invisible group from macro_rules!.
+  std::size_t colon = p.peek_group(Delimiter::None) ? 1 : 2;
+  if (!p.peek_lifetime() || !p.peek_punct(':', colon) ||
+      p.peek_puncts("::", colon)) {
     return std::nullopt;
   }
   Label label;

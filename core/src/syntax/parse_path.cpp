@@ -192,7 +192,14 @@ Attribute parse_attribute(Parser& p, bool inner) {
   attr.pound = p.bump();
   if (inner) attr.bang = p.bump();
   attr.bracket = p.expect_group(Delimiter::Bracket);
-  Parser g = p.group(attr.bracket);
+  Parser outer = p.group(attr.bracket);
+  // `#[$m]` with a macro_rules! `$m:meta`: the meta arrives in an invisible
+  // group filling the brackets.
+  Parser g = outer;
+  if (outer.peek_group(Delimiter::None) && !outer.peek(1)) {
+    attr.meta_group = outer.bump();
+    g = outer.group(*attr.meta_group);
+  }
   attr.path = parse_attr_path(g);
   if (g.peek_punct('=')) {
     AttrNameValue nv;
@@ -208,7 +215,8 @@ Attribute parse_attribute(Parser& p, bool inner) {
     list.tokens.append(inside.cursor().position(), inside.cursor().end());
     attr.args = std::move(list);
   }
-  p.finish_group(g);
+  if (attr.meta_group) outer.finish_group(g);
+  p.finish_group(attr.meta_group ? outer : g);
   return attr;
 }
 
@@ -239,6 +247,18 @@ std::vector<Attribute> parse_inner_attributes(Parser& p) {
 // the group's contents decide.
 Visibility parse_visibility(Parser& p) {
   Visibility vis;
+  if (const Token* g = p.peek(); g && g->is_group(Delimiter::None)) {
+    // `$vis:vis` from macro_rules!: an invisible group holding a visibility,
+    // or nothing at all.
+    const Token* first = g->extent ? g + 1 : nullptr;
+    if (first && !first->is_word("pub")) return vis;
+    Token header = p.bump();
+    Parser inner = p.group(header);
+    vis = parse_visibility(inner);
+    p.finish_group(inner);
+    vis.group = header;
+    return vis;
+  }
   if (!p.peek_word("pub")) return vis;
   vis.pub_token = p.bump();
   const Token* group = p.peek();

@@ -34,6 +34,11 @@ bool Parser::peek_ident(std::size_t n) const {
 
 bool Parser::peek_lifetime(std::size_t n) const {
   const Token* t = cur_.peek(n);
+  if (t && t->is_group(Delimiter::None) && t->extent == 2) {
+    // `$lt:lifetime` from macro_rules!: the lifetime in an invisible group.
+    return t[1].is_punct('\'') && t[1].spacing == tokens::Spacing::Joint &&
+           t[2].is_ident();
+  }
   if (!t || !t->is_punct('\'') || t->spacing != tokens::Spacing::Joint)
     return false;
   const Token* id = cur_.peek(n + 1);
@@ -96,6 +101,14 @@ Lifetime Parser::expect_lifetime() {
     return Lifetime{};
   }
   Lifetime lt;
+  if (peek_group(Delimiter::None)) {
+    Token header = bump();
+    Parser inner = group(header);
+    lt = inner.expect_lifetime();
+    finish_group(inner);
+    lt.group = header;
+    return lt;
+  }
   lt.apostrophe = bump();
   lt.ident = bump();
   return lt;

@@ -27,13 +27,14 @@ using tokens::Error;
 // Every tree the parser builds is at most this deep, which bounds every
 // recursive walk over it (printing, visiting, folding, copying, destroying).
 //
-// Chosen from the stack one level costs in an optimised build: the costliest
-// walk is the rewriting traversal, which takes nodes by value, at about 7.5
-// KiB a level for `Option<Option<...>>` (parsing costs under 2 KiB a level,
-// printing and visiting a few hundred bytes). 128 levels keep every walk under
-// 1 MiB, half of a 2 MiB thread stack, far beyond any real type or
-// expression; the depth tests measure it.
-inline constexpr int kMaxNestingDepth = 128;
+// Chosen from the stack one level costs in an optimised build (the depth
+// tests measure it on a 2 MiB thread stack): parsing a parenthesised
+// expression or a closure takes up to 12 KiB a level with clang, the
+// rewriting traversal (nodes by value) about 7.5 KiB a level of
+// `Option<Option<...>>`, everything else less. 64 levels keep the costliest
+// walk under 1 MiB, half of a 2 MiB stack, and are far beyond real code: no
+// item or function body of the crate corpus comes near them.
+inline constexpr int kMaxNestingDepth = 64;
 
 class Parser {
  public:

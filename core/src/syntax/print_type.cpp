@@ -36,7 +36,7 @@ void print(const Punct2& punct, TokenStream& out) {
 void print(const Attribute& node, TokenStream& out) {
   out.push(node.pound);
   print_opt(node.bang, out);
-  group(node.bracket, out, [&] {
+  auto meta = [&] {
     print(node.path, out);
     if (auto* list = std::get_if<AttrList>(&node.args)) {
       group(list->delimiter, out, [&] { out.append(list->tokens); });
@@ -44,10 +44,23 @@ void print(const Attribute& node, TokenStream& out) {
       out.push(nv->eq);
       print(*nv->value, out);
     }
+  };
+  group(node.bracket, out, [&] {
+    if (node.meta_group) {
+      group(*node.meta_group, out, meta);
+    } else {
+      meta();
+    }
   });
 }
 
 void print(const Visibility& node, TokenStream& out) {
+  if (node.group) {
+    Visibility inner = node;
+    inner.group.reset();
+    group(*node.group, out, [&] { print(inner, out); });
+    return;
+  }
   print_opt(node.pub_token, out);
   if (!node.paren) return;
   group(*node.paren, out, [&] {
@@ -173,8 +186,10 @@ void print(const Macro& node, TokenStream& out) {
 }
 
 void print(const Lifetime& node, TokenStream& out) {
+  std::size_t at = node.group ? out.open_group(*node.group) : 0;
   out.push(node.apostrophe);
   out.push(node.ident);
+  if (node.group) out.close_group(at);
 }
 
 void print(const BoundLifetimes& node, TokenStream& out) {

@@ -84,6 +84,8 @@ struct Punctuated {
 struct Lifetime {
   Token apostrophe;
   Token ident;
+  // The invisible group that a macro_rules! `$lt:lifetime` arrives in.
+  std::optional<Token> group;
   bool operator==(const Lifetime&) const = default;
 };
 

@@ -119,6 +119,8 @@ struct Attribute {
   Token pound;
   std::optional<Token> bang;
   Token bracket;  // Group header.
+  // The invisible group that a macro_rules! `$m:meta` arrives in.
+  std::optional<Token> meta_group;
   Path path;
   std::variant<std::monostate, AttrList, AttrNameValue> args;
   bool operator==(const Attribute&) const = default;
@@ -126,6 +128,9 @@ struct Attribute {
 
 // `pub`, `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`, or nothing.
 struct Visibility {
+  // The invisible group that a macro_rules! `$vis:vis` arrives in (empty for
+  // an empty visibility).
+  std::optional<Token> group;
   std::optional<Token> pub_token;
   std::optional<Token> paren;     // Group header of the restriction.
   std::optional<Token> in_token;  // Only in `pub(in path)`.

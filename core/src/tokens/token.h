@@ -61,12 +61,51 @@ struct Token {
   bool operator==(const Token&) const = default;
 };
 
-Token make_ident(std::string_view text, Span span = kCallSite);
-Token make_punct(char c, Spacing spacing, Span span = kCallSite);
-Token make_literal(std::string_view text, Span span = kCallSite);
+// The constructors are inline: the decoder and the token builder make one
+// token per call, and a call per token costs more than the work.
+inline Token make_ident(std::string_view text, Span span = kCallSite) {
+  Token t;
+  t.kind = Kind::Ident;
+  t.span = span;
+  t.text = text;
+  t.raw = text.size() > 2 && text[0] == 'r' && text[1] == '#';
+  return t;
+}
+
+// One static character per printable ASCII mark, so a Punct's text can view
+// it without an arena.
+inline constexpr char kAsciiMarks[] =
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+    "abcdefghijklmnopqrstuvwxyz{|}~";
+
+// A character outside printable ASCII gets an empty text.
+inline Token make_punct(char c, Spacing spacing, Span span = kCallSite) {
+  Token t;
+  t.kind = Kind::Punct;
+  t.spacing = spacing;
+  t.span = span;
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 0x20 && u < 0x7f) t.text = std::string_view(&kAsciiMarks[u - 0x20], 1);
+  return t;
+}
+
+inline Token make_literal(std::string_view text, Span span = kCallSite) {
+  Token t;
+  t.kind = Kind::Literal;
+  t.span = span;
+  t.text = text;
+  return t;
+}
+
 // A group header with every span set to `span`; its extent is set when the
 // group is closed in a stream.
-Token make_group(Delimiter delimiter, Span span = kCallSite);
+inline Token make_group(Delimiter delimiter, Span span = kCallSite) {
+  Token t;
+  t.kind = Kind::Group;
+  t.delimiter = delimiter;
+  t.span = t.span_open = t.span_close = span;
+  return t;
+}
 
 // Token trees in preorder. The tokens of a group's contents follow its header
 // directly; header.extent counts them, so the next sibling of the group at i
@@ -106,7 +145,13 @@ class Cursor {
 
   bool at_end() const { return pos_ == end_; }
   // The token tree n siblings ahead, or nullptr past the end.
-  const Token* peek(std::size_t n = 0) const;
+  const Token* peek(std::size_t n = 0) const {
+    const Token* p = pos_;
+    for (; p != end_ && n > 0; --n) {
+      p += 1 + (p->kind == Kind::Group ? p->extent : 0);
+    }
+    return p != end_ ? p : nullptr;
+  }
   // Moves past one token tree (a group with all its contents).
   void advance() {
     if (pos_ != end_) pos_ += 1 + (pos_->kind == Kind::Group ? pos_->extent : 0);

@@ -1,0 +1,136 @@
+// Throughput of each stage on realistic items (lexing, parsing, generating,
+// and the whole C entry as the shim calls it), and of the C entry on one item
+// of each impl shape. Reports items and input tokens per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "bench_items.h"
+#include "derive/derive.h"
+#include "derive/generator.h"
+#include "lex/lexer.h"
+#include "syntax/syntax.h"
+#include "zarn/abi.h"
+
+namespace zarn::bench {
+namespace {
+
+constexpr std::size_t kItems = 1000;
+
+const ItemSet& items() {
+  static const ItemSet set = realistic_items(kItems);
+  return set;
+}
+
+void count(benchmark::State& state, std::size_t n_items, std::size_t n_tokens) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n_items));
+  state.counters["tokens/s"] = benchmark::Counter(
+      static_cast<double>(n_tokens) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+  state.counters["tokens/item"] =
+      static_cast<double>(n_tokens) / static_cast<double>(n_items);
+}
+
+// Source text to tokens, one item at a time (what zarn-expand does).
+void BM_Lex(benchmark::State& state) {
+  const ItemSet& set = items();
+  for (auto _ : state) {
+    tokens::Arena arena;
+    for (const std::string& source : set.sources) {
+      lex::LexResult lexed = lex::lex(source, arena);
+      benchmark::DoNotOptimize(lexed.tokens.tokens.data());
+    }
+  }
+  count(state, set.items.size(), set.token_count);
+}
+BENCHMARK(BM_Lex);
+
+void BM_Parse(benchmark::State& state) {
+  const ItemSet& set = items();
+  for (auto _ : state) {
+    for (const tokens::TokenStream& item : set.items) {
+      syntax::Parsed<syntax::DeriveInput> parsed =
+          syntax::parse_derive_input(item);
+      if (!parsed.ok()) std::abort();
+      benchmark::DoNotOptimize(&*parsed.value);
+    }
+  }
+  count(state, set.items.size(), set.token_count);
+}
+BENCHMARK(BM_Parse);
+
+// Preparation, dispatch and the impl's tokens from an already parsed input.
+void BM_Generate(benchmark::State& state) {
+  const ItemSet& set = items();
+  std::vector<syntax::Parsed<syntax::DeriveInput>> parsed;
+  for (const tokens::TokenStream& item : set.items) {
+    parsed.push_back(syntax::parse_derive_input(item));
+    if (!parsed.back().ok()) std::abort();
+  }
+  for (auto _ : state) {
+    for (const auto& input : parsed) {
+      tokens::Arena arena;
+      derive::Expansion out = derive::zarnable_derive_impl(*input.value, arena);
+      if (out.panicked) std::abort();
+      benchmark::DoNotOptimize(out.tokens.tokens.data());
+    }
+  }
+  count(state, set.items.size(), set.token_count);
+}
+BENCHMARK(BM_Generate);
+
+// Parse and generate: the derive on the token model.
+void BM_Derive(benchmark::State& state) {
+  const ItemSet& set = items();
+  for (auto _ : state) {
+    for (const tokens::TokenStream& item : set.items) {
+      tokens::Arena arena;
+      derive::Expansion out = derive::zarnable_derive(item, arena);
+      benchmark::DoNotOptimize(out.tokens.tokens.data());
+    }
+  }
+  count(state, set.items.size(), set.token_count);
+}
+BENCHMARK(BM_Derive);
+
+// Everything the shim pays in C++: decode the records, derive, encode the
+// answer, free it.
+void run_entry(benchmark::State& state, const ItemSet& set) {
+  std::size_t out_tokens = 0;
+  for (auto _ : state) {
+    out_tokens = 0;
+    for (const abi::Encoded& e : set.encoded) {
+      zarn_output out;
+      int32_t status = zarn_entry(ZARN_OP_DERIVE, e.records.data(),
+                                  e.records.size(), e.text.data(),
+                                  e.text.size(), &out);
+      if (status != ZARN_STATUS_OK) std::abort();
+      out_tokens += out.n_tokens;
+      zarn_output_free(&out);
+    }
+  }
+  count(state, set.items.size(), set.token_count);
+  state.counters["out tokens/item"] =
+      static_cast<double>(out_tokens) / static_cast<double>(set.items.size());
+}
+
+void BM_Entry(benchmark::State& state) { run_entry(state, items()); }
+BENCHMARK(BM_Entry);
+
+void BM_EntryShape(benchmark::State& state, const Shape& shape) {
+  ItemSet set;
+  set.add(shape.source);
+  run_entry(state, set);
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+  for (const Shape& shape : kShapes) {
+    benchmark::RegisterBenchmark(
+        (std::string("BM_EntryShape/") + shape.name).c_str(), BM_EntryShape,
+        shape);
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace zarn::bench

@@ -1,0 +1,109 @@
+// Replays the checked-in fuzz corpora through the fuzz targets' own checks,
+// and keeps every input the fuzzers ever found as a named regression case.
+// Under the sanitized build this is the fuzzers' run, minus the mutation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../fuzz/fuzz_targets.h"
+
+namespace zarn::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Target = std::string (*)(const std::uint8_t*, std::size_t);
+
+struct TargetDir {
+  const char* name;
+  Target run;
+};
+constexpr TargetDir kTargets[] = {
+    {"lexer", fuzz_lexer}, {"parser", fuzz_parser}, {"entry", fuzz_entry}};
+
+const fs::path kCorpus = fs::path(ZARN_TESTDATA_DIR) / ".." / ".." / "fuzz" /
+                         "corpus";
+
+std::string run(Target target, std::string_view bytes) {
+  return target(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                bytes.size());
+}
+
+TEST(FuzzReplayTest, EveryCorpusInputKeepsItsProperties) {
+  for (const TargetDir& target : kTargets) {
+    fs::path dir = kCorpus / target.name;
+    ASSERT_TRUE(fs::is_directory(dir)) << dir;
+    std::size_t files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+      SCOPED_TRACE(entry.path().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(run(target.run, bytes), "");
+      ++files;
+    }
+    EXPECT_GT(files, 0u) << "empty corpus " << dir;
+  }
+}
+
+// The seeds are real items turned into the byte encoding; if the encoding
+// did not round trip, the parser corpus would hold other streams than
+// intended.
+TEST(FuzzReplayTest, ByteEncodingRebuildsTheStream) {
+  tokens::Arena arena;
+  lex::LexResult item = lex::lex(
+      "#[zarn(prove_covariance_manually)] pub struct r#S<'a, T: ?Sized>"
+      "(&'a T, [u8; 3], Weird) where T: for<'b> Fn(&'b ()) -> u8;",
+      arena);
+  ASSERT_TRUE(item.ok());
+  std::string bytes = stream_bytes(item.tokens);
+  ByteReader in(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                bytes.size());
+  TokenStream rebuilt = build_stream(in, arena);
+  ASSERT_EQ(rebuilt.size(), item.tokens.size());
+  for (std::size_t i = 0; i < rebuilt.size(); ++i) {
+    Token a = item.tokens.tokens[i];
+    Token b = rebuilt.tokens[i];
+    a.span = a.span_open = a.span_close = 0;
+    b.span = b.span_open = b.span_close = 0;
+    EXPECT_EQ(a, b) << "token " << i;
+  }
+}
+
+// Found by the lexer fuzzer. U+FEFF past the start of the text: the lexer
+// takes it as an identifier character (it accepts every non-ASCII code point
+// that is not white space), so ` \u{feff}` is one identifier, which
+// to_source prints at the start of the text, where lexing skips it as a byte
+// order mark. The compiler rejects it as an unknown start of token. Enabled
+// once the lexer rejects U+FEFF outside the first position.
+TEST(FuzzReplayTest, DISABLED_ByteOrderMarkInsideTheTextIsNotAnIdentifier) {
+  tokens::Arena arena;
+  EXPECT_FALSE(lex::lex(" \xEF\xBB\xBF", arena).ok());
+  EXPECT_FALSE(lex::lex("a\xEF\xBB\xBF", arena).ok());
+  EXPECT_EQ(run(fuzz_lexer, " \xEF\xBB\xBF" "Acov"), "");
+}
+
+// Found by the entry fuzzer as a timeout (167 bytes, 14 s under the
+// sanitizers). Outer attributes on a statement are parsed three times, twice
+// in lookahead (the statement, then the expression statement) and once for
+// real, and an attribute's `= expr` can hold a block whose statement has
+// attributes again: the work triples with each level, so the nesting bound
+// still lets a short item run for hours. Parsing attributes once per
+// statement makes this linear. Disabled because it does not finish yet.
+TEST(FuzzReplayTest, DISABLED_NestedStatementAttributesParseInLinearTime) {
+  std::string source = "#[doc = ";
+  for (int i = 0; i < 40; ++i) source += "{ #[b = ";
+  source += "x";
+  for (int i = 0; i < 40; ++i) source += "] }";
+  source += "] struct S;";
+  tokens::Arena arena;
+  lex::LexResult lexed = lex::lex(source, arena);
+  ASSERT_TRUE(lexed.ok());
+  EXPECT_EQ(check_derive(lexed.tokens), "");
+}
+
+}  // namespace
+}  // namespace zarn::fuzz
