@@ -23,10 +23,6 @@ void parse_type_into(Parser& p, AllowPlus plus, Type& out);
 Type parse_type(Parser& p, AllowPlus plus);
 Box<Type> parse_boxed_type(Parser& p, AllowPlus plus);
 
-// A parser over the next `n` token trees, which `p` moves past. It shares
-// p's nesting depth; fold it back with p.finish_group(sub).
-Parser take_trees(Parser& p, std::size_t n);
-
 // An identifier that can start a path segment: a non-keyword identifier, a
 // raw identifier, or `self`, `super`, `crate`, `Self`.
 bool peek_segment_ident(const Parser& p, std::size_t n = 0);

@@ -14,19 +14,6 @@ using internal::AllowPlus;
 
 namespace internal {
 
-Parser take_trees(Parser& p, std::size_t n) {
-  const Token* begin = p.cursor().position();
-  for (std::size_t i = 0; i < n && !p.at_end(); ++i) p.bump();
-  // Parser::group() finds a group's contents right before the current
-  // position by their extent; a header covering the trees just taken gives a
-  // parser over exactly them. Running out blames the token after them.
-  Token run;
-  run.kind = tokens::Kind::Group;
-  run.extent = static_cast<std::uint32_t>(p.cursor().position() - begin);
-  run.span_close = p.span();
-  return p.group(run);
-}
-
 bool peek_segment_ident(const Parser& p, std::size_t n) {
   const Token* t = p.peek(n);
   if (!t || !t->is_ident()) return false;
@@ -51,7 +38,7 @@ Box<Expr> parse_const_arg(Parser& p) {
   // A const argument ends at `,` or `>`, which an expression parser would
   // read as an operator; the argument's tokens are therefore parsed alone.
   std::size_t n = p.peek_punct('-') ? 2 : 1;
-  Parser sub = take_trees(p, n);
+  Parser sub = p.take(n);
   Box<Expr> out(parse_expr(sub));
   p.finish_group(sub);
   return out;

@@ -248,7 +248,7 @@ ZARN_COLD void parse_group_argument(Parser& p, GenericArgument& arg) {
     arg.kind = std::move(ty);
     return;
   }
-  Parser sub = internal::take_trees(p, 1);
+  Parser sub = p.take(1);
   arg.kind = Box<Expr>(parse_expr(sub));
   p.finish_group(sub);
 }

@@ -134,6 +134,12 @@ Parser Parser::group(const Token& header) const {
   return Parser(Cursor(begin, end, header.span_close), depth_);
 }
 
+Parser Parser::take(std::size_t n) {
+  const Token* begin = cur_.position();
+  for (std::size_t i = 0; i < n && !cur_.at_end(); ++i) cur_.advance();
+  return Parser(Cursor(begin, cur_.position(), cur_.span()), depth_);
+}
+
 void Parser::finish_group(Parser& inner) {
   if (failed()) return;
   if (inner.failed()) {

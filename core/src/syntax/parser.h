@@ -74,6 +74,10 @@ class Parser {
   // A parser over the contents of `header`, which must be the group that the
   // last bump() or expect_group() took.
   Parser group(const Token& header) const;
+  // Takes the next n token trees (fewer at the end) and returns a parser over
+  // exactly them, sharing this parser's depth; running out of them blames the
+  // token after them. Check it with finish_group.
+  Parser take(std::size_t n);
   // Folds an inner parser's state back: its error becomes ours; if it did
   // not consume everything, records "unexpected token" at the leftover.
   void finish_group(Parser& inner);
