@@ -292,7 +292,9 @@ void Lexer::doc_comment(std::size_t start, std::string_view text, bool inner) {
       out_.tokens.open_group(tokens::make_group(Delimiter::Bracket, span));
   push(tokens::make_ident("doc", span));
   push(tokens::make_punct('=', Spacing::Alone, span));
-  std::string literal = "\"" + escape_debug(text) + "\"";
+  std::string literal = escape_debug(text);
+  literal.insert(literal.begin(), '"');
+  literal.push_back('"');
   push(tokens::make_literal(arena_.store(literal), span));
   out_.tokens.close_group(group);
   gap();
@@ -373,7 +375,9 @@ void Lexer::raw_identifier(std::size_t start) {
   std::string_view name = src_.substr(start + 2, end - start - 2);
   if (name == "_" || name == "crate" || name == "self" || name == "super" ||
       name == "Self") {
-    fail(start, "`" + std::string(name) + "` cannot be a raw identifier");
+    std::string message = "`";
+    message.append(name).append("` cannot be a raw identifier");
+    fail(start, std::move(message));
     return;
   }
   push(tokens::make_ident(src_.substr(start, end - start), new_span(start)));
@@ -585,7 +589,8 @@ std::string location(std::string_view file, const SourceMap& map,
   std::string out(file);
   Position p = map.at(span);
   if (p.line != 0) {
-    out += ":" + std::to_string(p.line) + ":" + std::to_string(p.column);
+    out.append(":").append(std::to_string(p.line));
+    out.append(":").append(std::to_string(p.column));
   }
   return out;
 }

@@ -3,10 +3,24 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
 namespace zarn::syntax {
+
+namespace {
+// Joins message pieces. (A chain of std::string operator+ draws a false
+// -Wrestrict from g++ 12 at -O2 and above.)
+std::string concat(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view piece : pieces) out.append(piece);
+  return out;
+}
+}  // namespace
 
 bool Parser::peek_punct(char c, std::size_t n) const {
   const Token* t = cur_.peek(n);
@@ -64,7 +78,7 @@ Token Parser::bump() {
 Token Parser::expect_punct(char c) {
   if (failed()) return Token{};
   if (peek_punct(c)) return bump();
-  fail_expected(std::string("`") + c + "`");
+  fail_expected(concat({"`", std::string_view(&c, 1), "`"}));
   return Token{};
 }
 
@@ -76,14 +90,14 @@ Punct2 Parser::expect_puncts2(std::string_view two) {
     out.second = bump();
     return out;
   }
-  fail_expected("`" + std::string(two) + "`");
+  fail_expected(concat({"`", two, "`"}));
   return Punct2{};
 }
 
 Token Parser::expect_word(std::string_view word) {
   if (failed()) return Token{};
   if (peek_word(word)) return bump();
-  fail_expected("`" + std::string(word) + "`");
+  fail_expected(concat({"`", word, "`"}));
   return Token{};
 }
 
@@ -160,9 +174,9 @@ void Parser::fail_expected(std::string_view what) {
   if (failed()) return;
   const Token* t = cur_.peek();
   if (!t) {
-    fail("unexpected end of input, expected " + std::string(what));
+    fail(concat({"unexpected end of input, expected ", what}));
   } else {
-    fail("expected " + std::string(what) + ", found " + describe(*t));
+    fail(concat({"expected ", what, ", found ", describe(*t)}));
   }
 }
 
@@ -198,7 +212,7 @@ std::string describe(const Token& token) {
       }
       return "a group";
     default:
-      return "`" + std::string(token.text) + "`";
+      return concat({"`", token.text, "`"});
   }
 }
 
