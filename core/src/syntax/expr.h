@@ -403,7 +403,7 @@ struct Expr {
                ExprStruct, ExprTry, ExprTuple, ExprUnary, ExprUnsafe,
                ExprWhile>
       kind;
-  bool operator==(const Expr&) const = default;
+  ZARN_NODE_DECLARE(Expr);
 };
 
 // --- Patterns -----------------------------------------------------------------
@@ -536,7 +536,7 @@ struct Pat {
                PatReference, PatRest, PatSlice, PatStruct, PatTuple,
                PatTupleStruct, PatType, PatWild>
       kind;
-  bool operator==(const Pat&) const = default;
+  ZARN_NODE_DECLARE(Pat);
 };
 
 // --- Statements ---------------------------------------------------------------
@@ -587,7 +587,7 @@ struct StmtEmpty {
 
 struct Stmt {
   std::variant<Local, StmtItem, StmtExpr, StmtEmpty> kind;
-  bool operator==(const Stmt&) const = default;
+  ZARN_NODE_DECLARE(Stmt);
 };
 
 // --- Parse functions ------------------------------------------------------------

@@ -43,7 +43,7 @@ struct Fields {
   std::variant<std::monostate, FieldsNamed, FieldsUnnamed> kind;
   // The fields in order, whatever the kind (empty for unit).
   const std::vector<Field>& list() const;
-  bool operator==(const Fields&) const = default;
+  ZARN_NODE_DECLARE(Fields);
 };
 
 // `#[attr] Name`, `Name(A, B)`, `Name { a: A }`, `Name = 3`.
@@ -79,7 +79,7 @@ struct DataUnion {
 
 struct Data {
   std::variant<DataStruct, DataEnum, DataUnion> kind;
-  bool operator==(const Data&) const = default;
+  ZARN_NODE_DECLARE(Data);
 };
 
 // The item a derive is written on. Printing emits, in source order: attrs,

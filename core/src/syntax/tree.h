@@ -7,6 +7,7 @@
 #define ZARN_SYNTAX_TREE_H_
 
 #include <memory>
+#include <type_traits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -53,6 +54,33 @@ class Box {
  private:
   std::unique_ptr<T> p_;
 };
+
+// The special members and equality of a node that wraps a std::variant
+// `kind`, declared here and defined in one translation unit: the special
+// members (defaulted) by ZARN_NODE_DEFINE, equality by hand (clang 14 crashes
+// on an out-of-line defaulted comparison). Copying, destroying or comparing the variant instantiates
+// the whole subtree of node types below it; out of line, that happens once
+// for the library instead of in every file that handles such a node. A node
+// converts from any of its alternatives: `Type{TypePath{...}}`.
+#define ZARN_NODE_DECLARE(T)                                               \
+  T();                                                                     \
+  template <class K,                                                       \
+            class = std::enable_if_t<!std::is_same_v<std::decay_t<K>, T>>> \
+  T(K&& alternative) : kind(std::forward<K>(alternative)) {}               \
+  T(const T&);                                                             \
+  T(T&&) noexcept;                                                         \
+  T& operator=(const T&);                                                  \
+  T& operator=(T&&) noexcept;                                              \
+  ~T();                                                                    \
+  bool operator==(const T&) const
+
+#define ZARN_NODE_DEFINE(T)                           \
+  T::T() = default;                                   \
+  T::T(const T&) = default;                           \
+  T::T(T&&) noexcept = default;                       \
+  T& T::operator=(const T&) = default;                \
+  T& T::operator=(T&&) noexcept = default;            \
+  T::~T() = default
 
 // `::`, `->`, `=>`, `..`, `...`, `..=`: a run of punctuation tokens kept as
 // written (the first ones joint).

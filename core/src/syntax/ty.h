@@ -58,7 +58,7 @@ struct PathArguments {
                ParenthesizedGenericArguments>
       kind;
   bool empty() const { return kind.index() == 0; }
-  bool operator==(const PathArguments&) const = default;
+  ZARN_NODE_DECLARE(PathArguments);
 };
 
 // `ident`, `self`, `super`, `crate` or `Self`, with its arguments.
@@ -282,7 +282,7 @@ struct Type {
                TypeMacro, TypeNever, TypeParen, TypePath, TypePtr,
                TypeReference, TypeSlice, TypeTraitObject, TypeTuple>
       kind;
-  bool operator==(const Type&) const = default;
+  ZARN_NODE_DECLARE(Type);
 };
 
 // One parameter of a function pointer: `u8`, `x: u8`, `_: u8`.
@@ -318,7 +318,7 @@ struct PreciseCapture {
 
 struct TypeParamBound {
   std::variant<TraitBound, Lifetime, PreciseCapture> kind;
-  bool operator==(const TypeParamBound&) const = default;
+  ZARN_NODE_DECLARE(TypeParamBound);
 };
 
 // --- Generic arguments -----------------------------------------------------------
@@ -360,7 +360,7 @@ struct Constraint {
 struct GenericArgument {
   std::variant<Lifetime, Type, Box<Expr>, AssocType, AssocConst, Constraint>
       kind;
-  bool operator==(const GenericArgument&) const = default;
+  ZARN_NODE_DECLARE(GenericArgument);
 };
 
 // --- Generic parameters and where clauses ----------------------------------------
@@ -399,7 +399,7 @@ struct ConstParam {
 
 struct GenericParam {
   std::variant<LifetimeParam, TypeParam, ConstParam> kind;
-  bool operator==(const GenericParam&) const = default;
+  ZARN_NODE_DECLARE(GenericParam);
 };
 
 // `'a: 'b + 'c`
@@ -421,7 +421,7 @@ struct PredicateType {
 
 struct WherePredicate {
   std::variant<PredicateLifetime, PredicateType> kind;
-  bool operator==(const WherePredicate&) const = default;
+  ZARN_NODE_DECLARE(WherePredicate);
 };
 
 // `where A: B, 'a: 'b,` (the predicates may be empty).

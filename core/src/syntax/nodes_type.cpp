@@ -1,0 +1,11 @@
+// The out-of-line special members of Type (see ZARN_NODE_DECLARE).
+#include "syntax/syntax.h"
+
+namespace zarn::syntax {
+
+ZARN_NODE_DEFINE(Type);
+bool Type::operator==(const Type& other) const {
+  return kind == other.kind;
+}
+
+}  // namespace zarn::syntax
