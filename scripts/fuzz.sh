@@ -7,7 +7,9 @@
 #     SECONDS  per target, default 60; the targets run side by side; 0 only
 #              merges the last run's corpus into the checked-in one
 #     WORKERS  processes per target (libFuzzer -fork), default 2
-# Findings land in build/fuzz/artifacts/<target>/; the script fails if any.
+# Findings of the run land in build/fuzz/artifacts/<target>/ (crash-*,
+# timeout-*, leak-*, oom-*); the script fails if there are any. Reproduce one
+# with build/fuzz/<target>_fuzzer FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +34,7 @@ pids=()
 for t in "${targets[@]}"; do
   [ "$seconds" -gt 0 ] || break
   work="$out/corpus/$t"
+  rm -rf "$out/artifacts/$t"
   mkdir -p "$work" "$out/artifacts/$t" "core/fuzz/corpus/$t"
   cp -n core/fuzz/corpus/"$t"/* "$out/seeds/$t"/* "$work"/ 2>/dev/null || true
   "$out/${t}_fuzzer" "$work" -fork="$workers" -max_total_time="$seconds" \
@@ -44,10 +47,11 @@ status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
 for t in "${targets[@]}"; do
-  # Checked in: the seeds that add coverage, plus at most $keep of the inputs
-  # that add coverage beyond them (the largest first), so that the corpus
-  # stays small. Both sets come from libFuzzer's merge.
-  keep=40
+  # Checked in: at most $keep_seeds of the seeds that add coverage, plus at
+  # most $keep of the inputs that add coverage beyond them (the largest under
+  # a size bound first), so that the corpus stays at about a hundred files
+  # per target. Both sets come from libFuzzer's merge.
+  keep_seeds=70 keep=30
   seeds="$out/merged/$t.seeds" all="$out/merged/$t.all"
   rm -rf "$seeds" "$all" && mkdir -p "$seeds" "$all"
   "$out/${t}_fuzzer" -merge=1 -max_len=16384 "$seeds" "$out/seeds/$t" \
@@ -56,12 +60,18 @@ for t in "${targets[@]}"; do
   "$out/${t}_fuzzer" -merge=1 -max_len=16384 "$all" \
     "core/fuzz/corpus/$t" "$out/corpus/$t" >>"$out/$t.merge.log" 2>&1
   rm -f core/fuzz/corpus/"$t"/*
-  cp "$seeds"/* "core/fuzz/corpus/$t"/
+  pick() {  # pick COUNT: the largest files named on stdin, up to 16 KiB each
+    while read -r f; do
+      size=$(stat -c %s "$f")
+      if [ "$size" -le 16384 ]; then echo "$size $f"; fi
+    done | sort -rn | sed -n "1,${1}p" | cut -d' ' -f2- |
+      xargs -r cp -t "core/fuzz/corpus/$t"/
+  }
+  ls -d "$seeds"/* | pick "$keep_seeds"
   for f in "$all"/*; do
-    [ -e "$seeds/${f##*/}" ] || [ "$(stat -c %s "$f")" -gt 4096 ] ||
-      echo "$(stat -c %s "$f") $f"
-  done | sort -rn | sed -n "1,${keep}p" | cut -d' ' -f2- |
-    xargs -r cp -t "core/fuzz/corpus/$t"/
+    if [ ! -e "$seeds/${f##*/}" ]; then echo "$f"; fi
+  done | pick "$keep"
+
   last=$(grep -E '^#[0-9]+' "$out/$t.log" | tail -1 || true)
   findings=$(find "$out/artifacts/$t" -type f | wc -l)
   echo "$t: last status [$last]; corpus" \

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "bench_items.h"
 #include "syntax/parser.h"
@@ -15,10 +16,29 @@
 namespace zarn::bench {
 namespace {
 
+// Whether the answer is an impl (it starts with `unsafe`) rather than the
+// compile error of an input past some limit, which would time the error path.
+bool is_impl(const zarn_output& out) {
+  return out.n_tokens > 0 && out.tokens[0].kind == ZARN_KIND_IDENT &&
+         std::string_view(out.text + out.tokens[0].a, out.tokens[0].b) ==
+             "unsafe";
+}
+
 void run(benchmark::State& state, const std::string& source) {
   ItemSet set;
   set.add(source);
   const abi::Encoded& e = set.encoded.front();
+  {
+    zarn_output out;
+    zarn_entry(ZARN_OP_DERIVE, e.records.data(), e.records.size(),
+               e.text.data(), e.text.size(), &out);
+    const bool ok = is_impl(out);
+    zarn_output_free(&out);
+    if (!ok) {
+      state.SkipWithError("the item does not expand to an impl");
+      return;
+    }
+  }
   for (auto _ : state) {
     zarn_output out;
     int32_t status = zarn_entry(ZARN_OP_DERIVE, e.records.data(),
@@ -29,6 +49,11 @@ void run(benchmark::State& state, const std::string& source) {
     zarn_output_free(&out);
   }
   state.SetComplexityN(state.range(0));
+  // Time per unit of n: flat when growth is linear.
+  state.counters["time/n"] = benchmark::Counter(
+      static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsIterationInvariantRate |
+          benchmark::Counter::kInvert);
   state.counters["tokens/s"] = benchmark::Counter(
       static_cast<double>(set.token_count) *
           static_cast<double>(state.iterations()),
@@ -63,9 +88,10 @@ BENCHMARK(BM_GrowFieldsManual)
     ->Range(10, 100000)
     ->Complexity();
 
-// 64 fields whose type nests `depth` generic arguments around the lifetime;
-// each level of `Option<...>` is one level of the parser's bound, so the
-// deepest point stays just inside it.
+// 64 fields whose type nests `depth` generic arguments around the lifetime.
+// Each level of `Option<...>` takes two levels of the parser's bound (the type
+// and its argument list), and the item and field around them three more, so
+// the deepest point is the deepest type the derive accepts.
 std::string depth_item(int64_t depth, bool manual) {
   std::string ty = "&'a str";
   for (int64_t i = 0; i < depth; ++i) ty = "Option<" + ty + ">";
@@ -74,7 +100,7 @@ std::string depth_item(int64_t depth, bool manual) {
   return s + "}\n";
 }
 
-constexpr int64_t kDeepest = syntax::kMaxNestingDepth - 8;
+constexpr int64_t kDeepest = (syntax::kMaxNestingDepth - 6) / 2;
 
 void BM_GrowDepth(benchmark::State& state) {
   run(state, depth_item(state.range(0), false));
@@ -82,8 +108,8 @@ void BM_GrowDepth(benchmark::State& state) {
 void BM_GrowDepthManual(benchmark::State& state) {
   run(state, depth_item(state.range(0), true));
 }
-BENCHMARK(BM_GrowDepth)->DenseRange(8, kDeepest, 24)->Complexity();
-BENCHMARK(BM_GrowDepthManual)->DenseRange(8, kDeepest, 24)->Complexity();
+BENCHMARK(BM_GrowDepth)->DenseRange(5, kDeepest, 8)->Complexity();
+BENCHMARK(BM_GrowDepthManual)->DenseRange(5, kDeepest, 8)->Complexity();
 
 // `n` where predicates, every other one with a `for<...>` binder, which the
 // underscore count reads.

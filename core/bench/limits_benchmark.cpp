@@ -37,7 +37,8 @@ std::string variants(std::int64_t n) {
 
 std::string predicates(std::int64_t n) {
   std::string body;
-  for (std::int64_t i = 0; i < n; ++i) body += "T: Tr" + std::to_string(i) + ", ";
+  for (std::int64_t i = 0; i < n; ++i)
+    body += "T: Tr" + std::to_string(i) + ", ";
   return "struct S<'a, T>(&'a T) where " + body + ";";
 }
 
@@ -50,9 +51,8 @@ std::string nesting(std::int64_t n) {
 std::string bytes(std::int64_t n) {
   std::string source = "struct S<'a, T> {\n";
   while (static_cast<std::int64_t>(source.size()) < n) {
-    source += "/// " + std::string(40, 'd') + "\n    " +
-              std::string(150, 'n') + std::to_string(source.size()) +
-              ": &'a [T; 3],\n";
+    source += "/// " + std::string(40, 'd') + "\n    " + std::string(150, 'n') +
+              std::to_string(source.size()) + ": &'a [T; 3],\n";
   }
   return source + "}\n";
 }
@@ -81,20 +81,35 @@ void BM_Grow(benchmark::State& state) {
   state.counters["out_tokens"] = static_cast<double>(answer);
 }
 
-BENCHMARK(BM_Grow<fields>)->Name("Fields")->RangeMultiplier(4)
-    ->Range(1 << 8, 1 << 17)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Grow<fields>)
+    ->Name("Fields")
+    ->RangeMultiplier(4)
+    ->Range(1 << 8, 1 << 17)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_Grow<variants>)->Name("Variants")->RangeMultiplier(4)
-    ->Range(1 << 6, 1 << 14)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Grow<variants>)
+    ->Name("Variants")
+    ->RangeMultiplier(4)
+    ->Range(1 << 6, 1 << 14)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_Grow<predicates>)->Name("WherePredicates")->RangeMultiplier(4)
-    ->Range(1 << 6, 1 << 14)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Grow<predicates>)
+    ->Name("WherePredicates")
+    ->RangeMultiplier(4)
+    ->Range(1 << 6, 1 << 14)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_Grow<nesting>)->Name("NestingPastTheBound")->RangeMultiplier(4)
-    ->Range(1 << 10, 1 << 17)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Grow<nesting>)
+    ->Name("NestingPastTheBound")
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 17)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_Grow<bytes>)->Name("Bytes")->RangeMultiplier(4)
-    ->Range(1 << 14, 10 << 20)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Grow<bytes>)
+    ->Name("Bytes")
+    ->RangeMultiplier(4)
+    ->Range(1 << 14, 10 << 20)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
 }  // namespace

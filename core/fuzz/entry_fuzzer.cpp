@@ -1,6 +1,6 @@
-// libFuzzer target: zarn_entry through the record encoding, malformed records included.
-// The checks live in fuzz_targets.h, shared with the corpus replay test; a
-// violated property aborts with its description.
+// libFuzzer target: zarn_entry through the record encoding, malformed records
+// included. The checks live in fuzz_targets.h, shared with the corpus replay
+// test; a violated property aborts with its description.
 #include <cstdio>
 #include <cstdlib>
 

@@ -48,21 +48,89 @@ using tokens::TokenStream;
 // token gets its own span handle (a group three), counting from 1.
 
 inline constexpr std::string_view kWords[] = {
-    "struct", "enum", "union", "where", "for", "pub", "crate", "super",
-    "self", "Self", "in", "impl", "dyn", "fn", "unsafe", "extern", "const",
-    "mut", "ref", "as", "static", "move", "async", "mod", "type", "trait",
-    "use", "let", "if", "else", "match", "loop", "while", "return", "break",
-    "continue", "true", "false", "derive", "zarn", "prove_covariance_manually",
-    "Zarnable", "T", "U", "a", "b", "_", "Cell", "PhantomData", "Option",
-    "Box", "Fn", "FnOnce", "FnMut", "i32", "u8", "str", "doc", "cfg", "repr",
-    "macro_rules", "await", "yield", "default", "Send", "Sized", "zarn_", "C",
-    "raw", "safe", "use", "gen", "try", "x", "y", "core", "std",
+    "struct",
+    "enum",
+    "union",
+    "where",
+    "for",
+    "pub",
+    "crate",
+    "super",
+    "self",
+    "Self",
+    "in",
+    "impl",
+    "dyn",
+    "fn",
+    "unsafe",
+    "extern",
+    "const",
+    "mut",
+    "ref",
+    "as",
+    "static",
+    "move",
+    "async",
+    "mod",
+    "type",
+    "trait",
+    "use",
+    "let",
+    "if",
+    "else",
+    "match",
+    "loop",
+    "while",
+    "return",
+    "break",
+    "continue",
+    "true",
+    "false",
+    "derive",
+    "zarn",
+    "prove_covariance_manually",
+    "Zarnable",
+    "T",
+    "U",
+    "a",
+    "b",
+    "_",
+    "Cell",
+    "PhantomData",
+    "Option",
+    "Box",
+    "Fn",
+    "FnOnce",
+    "FnMut",
+    "i32",
+    "u8",
+    "str",
+    "doc",
+    "cfg",
+    "repr",
+    "macro_rules",
+    "await",
+    "yield",
+    "default",
+    "Send",
+    "Sized",
+    "zarn_",
+    "C",
+    "raw",
+    "safe",
+    "use",
+    "gen",
+    "try",
+    "x",
+    "y",
+    "core",
+    "std",
 };
 inline constexpr std::string_view kPuncts = "=<>!~+-*/%^&|@.,;:#$?'";
 inline constexpr std::string_view kLiterals[] = {
-    "0",        "1u8",      "\"s\"",     "'c'",      "b'x'",       "1.5e3",
-    "r#\"x\"#", "b\"x\"",   "c\"x\"",    "-1",       "0x_ff_usize", "1e",
-    "'\\u{0}'", "\"\\\"\"", "br\"\"",    "2.",       "\"\"",
+    "0",        "1u8",      "\"s\"",  "'c'", "b'x'",        "1.5e3",
+    "r#\"x\"#", "b\"x\"",   "c\"x\"", "-1",  "0x_ff_usize", "1e",
+    "'\\u{0}'", "\"\\\"\"", "br\"\"", "2.",  "\"\"",
 };
 
 template <class T, std::size_t N>
@@ -129,8 +197,8 @@ inline TokenStream build_stream(ByteReader& in, tokens::Arena& arena) {
       }
       case 2: {
         char c = kPuncts[in.byte() % kPuncts.size()];
-        s.push(tokens::make_punct(c, flags & 1 ? Spacing::Joint : Spacing::Alone,
-                                  next_span++));
+        s.push(tokens::make_punct(
+            c, flags & 1 ? Spacing::Joint : Spacing::Alone, next_span++));
         break;
       }
       case 3:
@@ -138,12 +206,12 @@ inline TokenStream build_stream(ByteReader& in, tokens::Arena& arena) {
                                     next_span++));
         break;
       case 4:
-        s.push(tokens::make_literal(text_or_x(in.text(in.byte())),
-                                    next_span++));
+        s.push(
+            tokens::make_literal(text_or_x(in.text(in.byte())), next_span++));
         break;
       case 5: {
-        Token g = tokens::make_group(static_cast<Delimiter>(flags & 3),
-                                     next_span++);
+        Token g =
+            tokens::make_group(static_cast<Delimiter>(flags & 3), next_span++);
         g.span_open = next_span++;
         g.span_close = next_span++;
         open.push_back(s.open_group(g));
@@ -282,15 +350,16 @@ inline std::string fuzz_lexer(const std::uint8_t* data, std::size_t size) {
   }
   std::string printed = tokens::to_source(first.tokens);
   lex::LexResult second = lex::lex(printed, arena);
-  if (!second.ok()) return "printed source does not lex: " + second.error.text();
+  if (!second.ok())
+    return "printed source does not lex: " + second.error.text();
   if (second.tokens.size() != first.tokens.size()) {
     return "printed source lexes to a different number of tokens";
   }
   for (std::size_t i = 0; i < first.tokens.size(); ++i) {
     const Token& a = first.tokens.tokens[i];
     const Token& b = second.tokens.tokens[i];
-    bool slash_split = a.is_punct('/') && b.is_punct('/') &&
-                       a.spacing == Spacing::Joint;
+    bool slash_split =
+        a.is_punct('/') && b.is_punct('/') && a.spacing == Spacing::Joint;
     if (a.kind != b.kind || a.text != b.text || a.raw != b.raw ||
         a.extent != b.extent ||
         (a.kind == Kind::Group && a.delimiter != b.delimiter) ||
@@ -396,13 +465,27 @@ inline std::string fuzz_entry(const std::uint8_t* data, std::size_t size) {
       if (records.empty()) break;
       zarn_token& r = records[c.index % records.size()];
       switch (c.field % 7) {
-        case 0: r.kind = static_cast<std::uint8_t>(c.value); break;
-        case 1: r.flags = static_cast<std::uint8_t>(c.value); break;
-        case 2: r.reserved = static_cast<std::uint16_t>(c.value); break;
-        case 3: r.span = c.value; break;
-        case 4: r.a = c.value; break;
-        case 5: r.b = c.value; break;
-        case 6: r.c = c.value; break;
+        case 0:
+          r.kind = static_cast<std::uint8_t>(c.value);
+          break;
+        case 1:
+          r.flags = static_cast<std::uint8_t>(c.value);
+          break;
+        case 2:
+          r.reserved = static_cast<std::uint16_t>(c.value);
+          break;
+        case 3:
+          r.span = c.value;
+          break;
+        case 4:
+          r.a = c.value;
+          break;
+        case 5:
+          r.b = c.value;
+          break;
+        case 6:
+          r.c = c.value;
+          break;
       }
     }
   }

@@ -69,8 +69,7 @@ std::vector<zarn::tokens::TokenStream> source_items(
     if (t->is_word("struct") || t->is_word("enum") || t->is_word("union")) {
       is_item = true;
     }
-    bool end = t->is_punct(';') ||
-               t->is_group(zarn::tokens::Delimiter::Brace);
+    bool end = t->is_punct(';') || t->is_group(zarn::tokens::Delimiter::Brace);
     if (!end) continue;
     zarn::tokens::Cursor next = c;
     next.advance();

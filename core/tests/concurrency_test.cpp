@@ -34,7 +34,8 @@ constexpr std::string_view kItems[] = {
     "struct Two<'a, 'b>(&'a u8, &'b u8);",
     "struct Broken<'a>(&'a u8) + ;",
     "union U { a: u8, b: u16 }",
-    "struct Bound<'a, T: for<'zarn, '_zarn> Fn(&'zarn T)>(&'a T) where for<'__zarn>"
+    "struct Bound<'a, T: for<'zarn, '_zarn> Fn(&'zarn T)>(&'a T) where "
+    "for<'__zarn>"
     " T: Tr<'__zarn>;",
     "struct Raw<'r#a, r#T, r#U: r#Into<r#T>>(&'r#a r#T, r#U);",
     "struct Arr<'a, const N: usize>([&'a u8; N], [u8; { N * 2 }]);",
@@ -60,9 +61,9 @@ struct Answer {
 Answer call(const Encoded& input) {
   zarn_output out;
   Answer a;
-  a.status = zarn_entry(ZARN_OP_DERIVE, input.records.data(),
-                        input.records.size(), input.text.data(),
-                        input.text.size(), &out);
+  a.status =
+      zarn_entry(ZARN_OP_DERIVE, input.records.data(), input.records.size(),
+                 input.text.data(), input.text.size(), &out);
   a.records.assign(reinterpret_cast<const char*>(out.tokens),
                    out.n_tokens * sizeof(zarn_token));
   a.text.assign(out.text ? out.text : "", out.n_text);

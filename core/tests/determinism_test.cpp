@@ -37,10 +37,11 @@ std::vector<std::string> items() {
   std::string k;
   for (int i = 0; i < 9; ++i) k += ", K" + std::to_string(i);
   return {
-      "struct Wide<'a" + params + ">(" + uses + ") where T7: for<'zarn> "
-      "Fn(&'zarn u8);",
-      "#[zarn(prove_covariance_manually)] struct Man<'a" + k + "> { " +
-          fields + "}",
+      "struct Wide<'a" + params + ">(" + uses +
+          ") where T7: for<'zarn> "
+          "Fn(&'zarn u8);",
+      "#[zarn(prove_covariance_manually)] struct Man<'a" + k + "> { " + fields +
+          "}",
       "enum Many<'a> { " + variants + "}",
       "struct Free" + ("<X" + params + ">") + "(X);",
       "struct Two<'a, 'b>(&'a u8, &'b u8);",

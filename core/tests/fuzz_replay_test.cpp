@@ -25,8 +25,8 @@ struct TargetDir {
 constexpr TargetDir kTargets[] = {
     {"lexer", fuzz_lexer}, {"parser", fuzz_parser}, {"entry", fuzz_entry}};
 
-const fs::path kCorpus = fs::path(ZARN_TESTDATA_DIR) / ".." / ".." / "fuzz" /
-                         "corpus";
+const fs::path kCorpus =
+    fs::path(ZARN_TESTDATA_DIR) / ".." / ".." / "fuzz" / "corpus";
 
 std::string run(Target target, std::string_view bytes) {
   return target(reinterpret_cast<const std::uint8_t*>(bytes.data()),
@@ -83,17 +83,20 @@ TEST(FuzzReplayTest, DISABLED_ByteOrderMarkInsideTheTextIsNotAnIdentifier) {
   tokens::Arena arena;
   EXPECT_FALSE(lex::lex(" \xEF\xBB\xBF", arena).ok());
   EXPECT_FALSE(lex::lex("a\xEF\xBB\xBF", arena).ok());
-  EXPECT_EQ(run(fuzz_lexer, " \xEF\xBB\xBF" "Acov"), "");
+  EXPECT_EQ(run(fuzz_lexer,
+                " \xEF\xBB\xBF"
+                "Acov"),
+            "");
 }
 
 // Found by the entry fuzzer as a timeout (167 bytes, 14 s under the
-// sanitizers). Outer attributes on a statement are parsed three times, twice
+// sanitizers). Outer attributes on a statement were parsed three times, twice
 // in lookahead (the statement, then the expression statement) and once for
 // real, and an attribute's `= expr` can hold a block whose statement has
-// attributes again: the work triples with each level, so the nesting bound
-// still lets a short item run for hours. Parsing attributes once per
-// statement makes this linear. Disabled because it does not finish yet.
-TEST(FuzzReplayTest, DISABLED_NestedStatementAttributesParseInLinearTime) {
+// attributes again: the work tripled with each level, so the nesting bound
+// still let a short item run for hours. The fuzzer's input is in the entry
+// corpus as finding-nested-statement-attributes.
+TEST(FuzzReplayTest, NestedStatementAttributesParseInLinearTime) {
   std::string source = "#[doc = ";
   for (int i = 0; i < 40; ++i) source += "{ #[b = ";
   source += "x";
@@ -103,6 +106,55 @@ TEST(FuzzReplayTest, DISABLED_NestedStatementAttributesParseInLinearTime) {
   lex::LexResult lexed = lex::lex(source, arena);
   ASSERT_TRUE(lexed.ok());
   EXPECT_EQ(check_derive(lexed.tokens), "");
+}
+
+// Found while looking for more inputs of the kind above, not yet by a fuzzer.
+// An invisible group in a generic argument is parsed as a type and, when that
+// fails, again as an expression. In `A<«f::<«f::<«1»>()»>()»>` every level's
+// type attempt parses all inner levels and then fails at the `()`, so each
+// level doubles the work: at 22 levels one derive takes seconds (under the
+// sanitizers half a minute), and a depth error inside an attempt triggers
+// the same fallback at every level. Needs the choice between type and
+// expression to be made once per group. Disabled because it takes seconds
+// (a minute under the sanitizers) until then.
+TEST(FuzzReplayTest, DISABLED_InvisibleGenericArgumentsParseInLinearTime) {
+  // `struct C(x<«x::<«x::<«...0...»>()»>()»>);` in the byte encoding.
+  std::string bytes;
+  auto word = [&](std::string_view w) {
+    for (std::size_t i = 0; i < count_of(kWords); ++i) {
+      if (kWords[i] == w) {
+        bytes += {'\0', static_cast<char>(i)};
+        return;
+      }
+    }
+    ADD_FAILURE() << w;
+  };
+  auto punct = [&](char c, bool joint) {
+    bytes += {static_cast<char>(joint ? 2 | 8 : 2),
+              static_cast<char>(kPuncts.find(c))};
+  };
+  constexpr char kOpenParen = 5, kOpenInvisible = 5 | 3 << 3, kClose = 6;
+  word("struct");
+  word("C");
+  bytes += kOpenParen;
+  word("x");
+  punct('<', false);
+  for (int i = 0; i < 40; ++i) {
+    bytes += kOpenInvisible;
+    word("x");
+    punct(':', true);
+    punct(':', false);
+    punct('<', false);
+  }
+  bytes += {3, 0};  // The literal `0`.
+  for (int i = 0; i < 40; ++i) {
+    punct('>', false);
+    bytes += {kOpenParen, kClose, kClose};  // `()`, then the group's end.
+  }
+  punct('>', false);
+  bytes += kClose;
+  punct(';', false);
+  EXPECT_EQ(run(fuzz_parser, bytes), "");
 }
 
 }  // namespace

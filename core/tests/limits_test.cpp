@@ -114,12 +114,12 @@ TEST(LimitsTest, HundredThousandLevelsOfEveryShape) {
     std::string source;
     bool is_impl;
   } cases[] = {
-      {"parenthesised type", "struct S<'a>(" + open_paren + "&'a u8" +
-                                 close_paren + ");",
-       false},
+      {"parenthesised type",
+       "struct S<'a>(" + open_paren + "&'a u8" + close_paren + ");", false},
       {"references", "struct S<'a>(" + repeat("&'a ", kDeep) + "u8);", false},
-      {"slices", "struct S<'a>(" + repeat("[", kDeep) + "&'a u8" +
-                     repeat("]", kDeep) + ");",
+      {"slices",
+       "struct S<'a>(" + repeat("[", kDeep) + "&'a u8" + repeat("]", kDeep) +
+           ");",
        false},
       {"array length expression",
        "struct S<'a>([&'a u8; " + open_paren + "1" + close_paren + "]);",
@@ -132,9 +132,9 @@ TEST(LimitsTest, HundredThousandLevelsOfEveryShape) {
        "#[zarn(prove_covariance_manually)] struct S<'a> { f: m!" + open_paren +
            "'a" + close_paren + " }",
        true},
-      {"where clause bound", "struct S<'a, T>(&'a T) where T: " +
-                                 repeat("Tr<", kDeep) + "u8" +
-                                 repeat(">", kDeep) + ";",
+      {"where clause bound",
+       "struct S<'a, T>(&'a T) where T: " + repeat("Tr<", kDeep) + "u8" +
+           repeat(">", kDeep) + ";",
        false},
   };
   for (const Case& c : cases) {
@@ -145,8 +145,7 @@ TEST(LimitsTest, HundredThousandLevelsOfEveryShape) {
     if (c.is_impl) {
       EXPECT_TRUE(o.is_impl) << o.error;
     } else {
-      EXPECT_NE(o.error.find("nesting too deep"), std::string::npos)
-          << o.error;
+      EXPECT_NE(o.error.find("nesting too deep"), std::string::npos) << o.error;
     }
   }
 }
@@ -204,8 +203,8 @@ TEST(LimitsTest, TenMegabyteItem) {
   const std::string doc = "/// " + std::string(40, 'd') + "\n";
   std::string source = "struct S<'a, T> {\n";
   while (source.size() < 10'000'000) {
-    source += doc + "    " + name + std::to_string(source.size()) +
-              ": &'a [T; 3],\n";
+    source +=
+        doc + "    " + name + std::to_string(source.size()) + ": &'a [T; 3],\n";
   }
   source += "}\n";
   tokens::Arena arena;

@@ -27,9 +27,11 @@ std::string at(std::size_t index, std::string_view what) {
 
 }  // namespace
 
-std::string decode(const zarn_token* records, std::size_t n, const char* text,
-                   std::size_t n_text, TokenStream& out) {
-  out.tokens.clear();
+namespace {
+
+std::string decode_into(const zarn_token* records, std::size_t n,
+                        const char* text, std::size_t n_text,
+                        TokenStream& out) {
   if (n > 0 && records == nullptr) return "records missing";
   if (n_text > 0 && text == nullptr) return "text arena missing";
   out.reserve(n);
@@ -92,6 +94,16 @@ std::string decode(const zarn_token* records, std::size_t n, const char* text,
     out.tokens.push_back(t);
   }
   return {};
+}
+
+}  // namespace
+
+std::string decode(const zarn_token* records, std::size_t n, const char* text,
+                   std::size_t n_text, TokenStream& out) {
+  out.tokens.clear();
+  std::string error = decode_into(records, n, text, n_text, out);
+  if (!error.empty()) out.tokens.clear();
+  return error;
 }
 
 std::string encode(const TokenStream& stream, Encoded& out) {

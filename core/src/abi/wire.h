@@ -32,8 +32,8 @@ inline bool is_host_punct(char c) {
 // Decodes `n` records into `out` (replaced; reserved once, no allocation per
 // token). Identifier and literal texts view `text`, which must outlive `out`.
 // Returns what is wrong with the records (a kind, flag or character out of
-// range, a text past the arena, a group reaching past its parent), or an
-// empty string when they are well formed.
+// range, a text past the arena, a group reaching past its parent), with `out`
+// left empty, or an empty string when they are well formed.
 [[nodiscard]] std::string decode(const zarn_token* records, std::size_t n,
                                  const char* text, std::size_t n_text,
                                  tokens::TokenStream& out);

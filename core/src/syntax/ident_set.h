@@ -5,7 +5,6 @@
 #ifndef ZARN_SYNTAX_IDENT_SET_H_
 #define ZARN_SYNTAX_IDENT_SET_H_
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <unordered_set>
@@ -27,7 +26,10 @@ class IdentSet {
   }
   bool contains(std::string_view plain) const {
     if (!hashed_.empty()) return hashed_.count(plain) != 0;
-    return std::find(small_.begin(), small_.end(), plain) != small_.end();
+    for (std::string_view entry : small_) {
+      if (entry == plain) return true;
+    }
+    return false;
   }
   std::size_t size() const { return small_.size(); }
   bool empty() const { return small_.empty(); }

@@ -1,20 +1,13 @@
-// The out-of-line special members of Expr, Pat and Stmt (see
-// ZARN_NODE_DECLARE).
+// The out-of-line construction, copy and destruction of Expr (see
+// ZARN_NODE_DECLARE). Its moves are in nodes_expr_move.cpp and Pat's and
+// Stmt's members in nodes_pat.cpp: together they were the slowest file of
+// the library to compile, apart they compile in parallel.
 #include "syntax/syntax.h"
 
 namespace zarn::syntax {
 
-ZARN_NODE_DEFINE(Expr);
-bool Expr::operator==(const Expr& other) const {
-  return attrs == other.attrs && kind == other.kind;
-}
-ZARN_NODE_DEFINE(Pat);
-bool Pat::operator==(const Pat& other) const {
-  return kind == other.kind;
-}
-ZARN_NODE_DEFINE(Stmt);
-bool Stmt::operator==(const Stmt& other) const {
-  return kind == other.kind;
-}
+Expr::Expr() = default;
+Expr::Expr(const Expr&) = default;
+Expr::~Expr() = default;
 
 }  // namespace zarn::syntax

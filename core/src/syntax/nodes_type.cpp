@@ -4,8 +4,5 @@
 namespace zarn::syntax {
 
 ZARN_NODE_DEFINE(Type);
-bool Type::operator==(const Type& other) const {
-  return kind == other.kind;
-}
 
 }  // namespace zarn::syntax

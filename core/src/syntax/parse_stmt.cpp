@@ -138,6 +138,18 @@ Local parse_local(Parser& p, std::vector<Attribute> attrs) {
   return local;
 }
 
+// Moves a lookahead past outer attributes by their tokens alone, a `#` and a
+// bracket group each, without parsing them: a lookahead only needs what
+// follows. Parsing them there as well would redo the work of every attribute
+// value once per lookahead, and since a value can hold a block whose
+// statements have attributes again, the cost would multiply per level.
+void skip_outer_attributes(Parser& look) {
+  while (look.peek_punct('#') && look.peek_group(Delimiter::Bracket, 1)) {
+    look.bump();
+    look.bump();
+  }
+}
+
 }  // namespace
 
 Expr parse_expr_early(Parser& p, bool& block_like) {
@@ -145,8 +157,8 @@ Expr parse_expr_early(Parser& p, bool& block_like) {
   Parser::DepthGuard guard(p);
   if (p.failed()) return {};
   Parser look = p;
-  if (look.peek_punct('#')) (void)parse_outer_attributes(look);
-  if (look.failed() || look.peek_punct('-') || look.peek_punct('!') ||
+  skip_outer_attributes(look);
+  if (look.peek_punct('-') || look.peek_punct('!') ||
       look.peek_punct('*') || look.peek_punct('&') || peek_range_limits(look)) {
     return parse_expr_ctx(p, AllowStruct::Yes);
   }
@@ -175,20 +187,18 @@ Stmt parse_stmt(Parser& p) {
     return out;
   }
   Parser look = p;
-  if (look.peek_punct('#')) (void)parse_outer_attributes(look);
-  if (!look.failed() && look.peek_word("let")) {
+  internal::skip_outer_attributes(look);
+  if (look.peek_word("let")) {
     std::vector<Attribute> attrs = parse_outer_attributes(p);
     out.kind = internal::parse_local(p, std::move(attrs));
     return out;
   }
-  if (!look.failed()) {
-    if (std::optional<internal::ItemEnd> end = internal::peek_item(look)) {
-      StmtItem item;
-      item.attrs = parse_outer_attributes(p);
-      item.tokens = internal::take_item_tokens(p, *end);
-      out.kind = std::move(item);
-      return out;
-    }
+  if (std::optional<internal::ItemEnd> end = internal::peek_item(look)) {
+    StmtItem item;
+    item.attrs = parse_outer_attributes(p);
+    item.tokens = internal::take_item_tokens(p, *end);
+    out.kind = std::move(item);
+    return out;
   }
   StmtExpr stmt;
   bool block_like = false;

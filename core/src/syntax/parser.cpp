@@ -231,6 +231,12 @@ bool is_keyword(std::string_view word) {
       "try",   "type",     "typeof",   "unsafe", "unsized", "use",   "virtual",
       "where", "while"};
   static_assert(kKeywords.size() == 50);
+  // Every keyword is one to eight characters long and starts with a lower-case
+  // letter, `S` or `_`: that rejects type names (`Vec`, `T`) and long field
+  // names without a search. The parser asks this for most identifiers.
+  if (word.empty() || word.size() > 8) return false;
+  const char c = word[0];
+  if (!((c >= 'a' && c <= 'z') || c == 'S' || c == '_')) return false;
   return std::binary_search(kKeywords.begin(), kKeywords.end(), word) ||
          word == "yield" || word == "_";
 }

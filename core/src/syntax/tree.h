@@ -6,7 +6,6 @@
 #ifndef ZARN_SYNTAX_TREE_H_
 #define ZARN_SYNTAX_TREE_H_
 
-#include <memory>
 #include <type_traits>
 #include <optional>
 #include <utility>
@@ -28,23 +27,33 @@ template <class T>
 class Box {
  public:
   Box() = default;
-  Box(T value) : p_(std::make_unique<T>(std::move(value))) {}
-  Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
-  Box(Box&&) noexcept = default;
+  Box(T value) : p_(new T(std::move(value))) {}
+  Box(const Box& o) : p_(o.p_ ? new T(*o.p_) : nullptr) {}
+  Box(Box&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   Box& operator=(const Box& o) {
-    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    if (this != &o) {
+      T* copy = o.p_ ? new T(*o.p_) : nullptr;
+      delete p_;
+      p_ = copy;
+    }
     return *this;
   }
-  Box& operator=(Box&&) noexcept = default;
-  ~Box() = default;
+  Box& operator=(Box&& o) noexcept {
+    if (this != &o) {
+      delete p_;
+      p_ = std::exchange(o.p_, nullptr);
+    }
+    return *this;
+  }
+  ~Box() { delete p_; }
 
   explicit operator bool() const { return p_ != nullptr; }
   T& operator*() { return *p_; }
   const T& operator*() const { return *p_; }
-  T* operator->() { return p_.get(); }
-  const T* operator->() const { return p_.get(); }
-  T* get() { return p_.get(); }
-  const T* get() const { return p_.get(); }
+  T* operator->() { return p_; }
+  const T* operator->() const { return p_; }
+  T* get() { return p_; }
+  const T* get() const { return p_; }
 
   friend bool operator==(const Box& a, const Box& b) {
     if (!a.p_ || !b.p_) return !a.p_ && !b.p_;
@@ -52,7 +61,10 @@ class Box {
   }
 
  private:
-  std::unique_ptr<T> p_;
+  // Owned. A plain pointer rather than std::unique_ptr keeps <memory> (a
+  // quarter of a second of compile time for every file that includes the
+  // tree) out of the tree's headers.
+  T* p_ = nullptr;
 };
 
 // The special members and equality of a node that wraps a std::variant
@@ -69,7 +81,6 @@ class Box {
   T(K&& alternative) : kind(std::forward<K>(alternative)) {}               \
   T(const T&);                                                             \
   T(T&&) noexcept;                                                         \
-  T& operator=(const T&);                                                  \
   T& operator=(T&&) noexcept;                                              \
   ~T();                                                                    \
   bool operator==(const T&) const
@@ -78,7 +89,6 @@ class Box {
   T::T() = default;                                   \
   T::T(const T&) = default;                           \
   T::T(T&&) noexcept = default;                       \
-  T& T::operator=(const T&) = default;                \
   T& T::operator=(T&&) noexcept = default;            \
   T::~T() = default
 

@@ -23,12 +23,20 @@ void TokenStream::close_group(std::size_t index) {
   tokens[index].extent = static_cast<std::uint32_t>(tokens.size() - index - 1);
 }
 
+Arena::~Arena() {
+  for (char* block : blocks_) delete[] block;
+}
+
 char* Arena::allocate(std::size_t n) {
   if (n > left_) {
     std::size_t size = n > 4096 ? n : 4096;
-    // Not make_unique: that would zero the block, which the caller fills.
-    blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
-    cur_ = blocks_.back().get();
+    // Room first, so that a failing push_back cannot leak the block. The
+    // block is not zeroed: the caller fills it.
+    if (blocks_.size() == blocks_.capacity()) {
+      blocks_.reserve(blocks_.empty() ? 8 : 2 * blocks_.size());
+    }
+    blocks_.push_back(new char[size]);
+    cur_ = blocks_.back();
     left_ = size;
   }
   char* out = cur_;

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -175,9 +174,12 @@ class Cursor {
 
 // Owns text that the core creates during one call (generated names, doc
 // literals made by the lexer). Strings live until the arena is destroyed.
+// The blocks are plain new[] allocations rather than unique_ptrs so that this
+// header, which every file includes, does without <memory>.
 class Arena {
  public:
   Arena() = default;
+  ~Arena();
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
@@ -186,7 +188,7 @@ class Arena {
   char* allocate(std::size_t n);
 
  private:
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<char*> blocks_;  // Owned; freed by the destructor.
   char* cur_ = nullptr;
   std::size_t left_ = 0;
 };
