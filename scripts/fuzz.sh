@@ -59,7 +59,8 @@ for t in "${targets[@]}"; do
   cp "$seeds"/* "$all"/
   "$out/${t}_fuzzer" -merge=1 -max_len=16384 "$all" \
     "core/fuzz/corpus/$t" "$out/corpus/$t" >>"$out/$t.merge.log" 2>&1
-  rm -f core/fuzz/corpus/"$t"/*
+  # Inputs named finding-* are the fuzzers' past findings: always kept.
+  find "core/fuzz/corpus/$t" -type f -not -name 'finding-*' -delete
   pick() {  # pick COUNT: the largest files named on stdin, up to 16 KiB each
     while read -r f; do
       size=$(stat -c %s "$f")

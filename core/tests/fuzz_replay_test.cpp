@@ -73,13 +73,12 @@ TEST(FuzzReplayTest, ByteEncodingRebuildsTheStream) {
   }
 }
 
-// Found by the lexer fuzzer. U+FEFF past the start of the text: the lexer
-// takes it as an identifier character (it accepts every non-ASCII code point
-// that is not white space), so ` \u{feff}` is one identifier, which
-// to_source prints at the start of the text, where lexing skips it as a byte
-// order mark. The compiler rejects it as an unknown start of token. Enabled
-// once the lexer rejects U+FEFF outside the first position.
-TEST(FuzzReplayTest, DISABLED_ByteOrderMarkInsideTheTextIsNotAnIdentifier) {
+// Found by the lexer fuzzer. U+FEFF past the start of the text was taken as
+// an identifier character (every non-ASCII code point that is not white space
+// is one), so ` \u{feff}` was one identifier, which to_source printed at the
+// start of the text, where lexing skips it as a byte order mark. The compiler
+// rejects it as an unknown start of token, and so does the lexer now.
+TEST(FuzzReplayTest, ByteOrderMarkInsideTheTextIsNotAnIdentifier) {
   tokens::Arena arena;
   EXPECT_FALSE(lex::lex(" \xEF\xBB\xBF", arena).ok());
   EXPECT_FALSE(lex::lex("a\xEF\xBB\xBF", arena).ok());
@@ -108,16 +107,13 @@ TEST(FuzzReplayTest, NestedStatementAttributesParseInLinearTime) {
   EXPECT_EQ(check_derive(lexed.tokens), "");
 }
 
-// Found while looking for more inputs of the kind above, not yet by a fuzzer.
-// An invisible group in a generic argument is parsed as a type and, when that
-// fails, again as an expression. In `A<«f::<«f::<«1»>()»>()»>` every level's
-// type attempt parses all inner levels and then fails at the `()`, so each
-// level doubles the work: at 22 levels one derive takes seconds (under the
-// sanitizers half a minute), and a depth error inside an attempt triggers
-// the same fallback at every level. Needs the choice between type and
-// expression to be made once per group. Disabled because it takes seconds
-// (a minute under the sanitizers) until then.
-TEST(FuzzReplayTest, DISABLED_InvisibleGenericArgumentsParseInLinearTime) {
+// Found while looking for more inputs of the kind above. An invisible group in
+// a generic argument is parsed as a type and, when that fails, again as an
+// expression. In `A<«f::<«f::<«1»>()»>()»>` every level's type attempt parses
+// all inner levels and then fails at the `()`; deciding anew at every attempt
+// doubled the work per level (seconds at 22 levels). The parser now decides
+// once per group.
+TEST(FuzzReplayTest, InvisibleGenericArgumentsParseInLinearTime) {
   // `struct C(x<«x::<«x::<«...0...»>()»>()»>);` in the byte encoding.
   std::string bytes;
   auto word = [&](std::string_view w) {

@@ -88,8 +88,8 @@ TEST(SyntaxExprCorpus, EveryFunctionBodyRoundTrips) {
         ++skipped;  // Written inside a macro_rules! template.
         continue;
       }
-      int depth = 0;
-      Parser p(tokens::Cursor(begin, end, tokens::kCallSite), &depth);
+      ParseState state;
+      Parser p(tokens::Cursor(begin, end, tokens::kCallSite), &state);
       Block block = parse_block(p);
       p.expect_end();
       if (p.failed()) {

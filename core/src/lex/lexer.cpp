@@ -28,10 +28,12 @@ bool is_whitespace(char32_t c) {
 }
 
 // Identifier characters. Beyond ASCII every code point that is not white
-// space counts, which accepts all of XID_Start/XID_Continue and some more.
+// space counts, which accepts all of XID_Start/XID_Continue and some more,
+// except U+FEFF: a byte order mark is skipped at the start of the text and
+// is no token anywhere else.
 bool is_id_start(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-         (c >= 0x80 && !is_whitespace(c));
+         (c >= 0x80 && c != 0xFEFF && !is_whitespace(c));
 }
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_id_continue(char32_t c) { return is_id_start(c) || is_digit(c); }
@@ -191,9 +193,12 @@ void Lexer::run() {
       block_comment();
     } else if (c >= 0x80) {
       std::size_t len;
-      if (is_whitespace(code_point(pos_, &len))) {
+      const char32_t cp = code_point(pos_, &len);
+      if (is_whitespace(cp)) {
         pos_ += len;
         gap();
+      } else if (!is_id_start(cp)) {
+        fail(pos_, "unknown start of token: \\u{feff}");
       } else {
         ident_or_prefixed_literal();
       }

@@ -284,8 +284,8 @@ Expr parse_expr_no_struct(Parser& p) {
 }
 
 Parsed<Expr> parse_expr_tokens(const TokenStream& tokens) {
-  int depth = 0;
-  Parser p(tokens::Cursor(tokens), &depth);
+  ParseState state;
+  Parser p(tokens::Cursor(tokens), &state);
   Expr expr = parse_expr(p);
   p.expect_end();
   if (p.failed()) return {std::nullopt, p.take_error()};

@@ -149,8 +149,8 @@ DeriveInput parse_derive_input_at(Parser& p) {
 // Runs `parse` over the whole of `cursor`, requiring every token consumed.
 template <class T, class F>
 Parsed<T> parse_all(Cursor cursor, F parse) {
-  int depth = 0;
-  Parser p(cursor, &depth);
+  ParseState state;
+  Parser p(cursor, &state);
   T value = parse(p);
   p.expect_end();
   Parsed<T> out;

@@ -241,12 +241,17 @@ ZARN_COLD void parse_assoc_item(
 // A macro_rules! fragment in an invisible group: a type, or else an
 // expression.
 ZARN_COLD void parse_group_argument(Parser& p, GenericArgument& arg) {
-  Parser attempt = p;
-  Type ty = internal::parse_type(attempt, AllowPlus::Yes);
-  if (!attempt.failed()) {
-    p = std::move(attempt);
-    arg.kind = std::move(ty);
-    return;
+  const Token* group = p.peek();
+  auto known = p.state().group_is_type.find(group);
+  if (known == p.state().group_is_type.end() || known->second) {
+    Parser attempt = p;
+    Type ty = internal::parse_type(attempt, AllowPlus::Yes);
+    p.state().group_is_type[group] = !attempt.failed();
+    if (!attempt.failed()) {
+      p = std::move(attempt);
+      arg.kind = std::move(ty);
+      return;
+    }
   }
   Parser sub = p.take(1);
   arg.kind = Box<Expr>(parse_expr(sub));

@@ -144,14 +144,14 @@ Parser Parser::group(const Token& header) const {
   const Token* end = cur_.position();
   const Token* begin = end - header.extent;
   if (header.kind != tokens::Kind::Group || failed())
-    return Parser(Cursor(end, end, header.span_close), depth_);
-  return Parser(Cursor(begin, end, header.span_close), depth_);
+    return Parser(Cursor(end, end, header.span_close), state_);
+  return Parser(Cursor(begin, end, header.span_close), state_);
 }
 
 Parser Parser::take(std::size_t n) {
   const Token* begin = cur_.position();
   for (std::size_t i = 0; i < n && !cur_.at_end(); ++i) cur_.advance();
-  return Parser(Cursor(begin, cur_.position(), cur_.span()), depth_);
+  return Parser(Cursor(begin, cur_.position(), cur_.span()), state_);
 }
 
 void Parser::finish_group(Parser& inner) {
@@ -186,19 +186,19 @@ void Parser::expect_end() {
 
 Parser::DepthGuard::DepthGuard(Parser& p) : p_(p) {
   if (p_.failed()) return;
-  if (*p_.depth_ >= kMaxNestingDepth) {
+  if (p_.state_->depth >= kMaxNestingDepth) {
     std::string message = "nesting too deep: more than ";
     message += std::to_string(kMaxNestingDepth);
     message += " levels";
     p_.fail(std::move(message));
     return;
   }
-  ++*p_.depth_;
+  ++p_.state_->depth;
   entered_ = true;
 }
 
 Parser::DepthGuard::~DepthGuard() {
-  if (entered_) --*p_.depth_;
+  if (entered_) --p_.state_->depth;
 }
 
 std::string describe(const Token& token) {

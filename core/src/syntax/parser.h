@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "syntax/tree.h"
 #include "tokens/error.h"
@@ -36,11 +37,19 @@ using tokens::Error;
 // item or function body of the crate corpus comes near them.
 inline constexpr int kMaxNestingDepth = 64;
 
+// What the parsers of one input share: the nesting depth, so the bound holds
+// across group boundaries, and what is already known of invisible groups in
+// generic arguments (a `$t:ty` or a `$e:expr`), so that deciding between the
+// two is done once per group rather than once per enclosing attempt, which
+// would take time exponential in the nesting.
+struct ParseState {
+  int depth = 0;
+  std::unordered_map<const Token*, bool> group_is_type;
+};
+
 class Parser {
  public:
-  // `depth` is shared by the parsers of nested groups so the bound holds across
-  // group boundaries.
-  Parser(Cursor cursor, int* depth) : cur_(cursor), depth_(depth) {}
+  Parser(Cursor cursor, ParseState* state) : cur_(cursor), state_(state) {}
 
   // --- Looking ahead (never fails) ---------------------------------------
   bool at_end() const { return cur_.at_end(); }
@@ -84,6 +93,7 @@ class Parser {
 
   // --- Errors ----------------------------------------------------------------
   bool failed() const { return !error_.empty(); }
+  ParseState& state() const { return *state_; }
   const Error& error() const { return error_; }
   Error take_error() { return std::move(error_); }
   // Records an error at the current token (or the end span); the first error
@@ -112,7 +122,7 @@ class Parser {
 
  private:
   Cursor cur_;
-  int* depth_;
+  ParseState* state_;
   Error error_;
 };
 
