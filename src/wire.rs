@@ -136,6 +136,23 @@ pub fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream {
     input_side.rebuild(records, text, reuse, whole)
 }
 
+/// Rebuilds a deliberately malformed answer, the `case`-th of a few faults
+/// a buggy core could make, for the shim's own tests (the test echo macros
+/// include this module): each must end in the panic of `malformed`.
+#[allow(dead_code)]
+pub fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
+    let mut side = Flattened::new();
+    side.flatten(input);
+    let token = |kind: u8, flags: u8, span: u32, a: u32, b: u32| RawToken { kind, flags, reserved: 0, span, a, b, c: 0 };
+    let records = match case {
+        0 => vec![token(KIND_GROUP, 0, 0, 5, 0)],       // contents past the end
+        1 => vec![token(KIND_IDENT, 0, 1 << 30, 0, 2)], // an unknown span handle
+        2 => vec![token(KIND_IDENT, 0, 0, 1, 9)],       // text out of range
+        _ => vec![token(200, 0, 0, 0, 0)],              // an unknown kind
+    };
+    side.rebuild(&records, "ab", Reuse::Never, None)
+}
+
 /// The core's answer; freed on drop, also when rebuilding panics.
 struct Output(RawOutput);
 

@@ -32,6 +32,14 @@ pub fn echo_tokens(input: TokenStream) -> TokenStream {
     wire::call(wire::Op::Echo, input)
 }
 
+/// `echo_malformed!(N)`: rebuilds the N-th malformed answer (see
+/// `wire::rebuild_malformed`); the expansion must fail with the shim's message.
+#[proc_macro]
+pub fn echo_malformed(input: TokenStream) -> TokenStream {
+    let case = input.to_string().trim().parse().unwrap_or(0);
+    wire::rebuild_malformed(case, TokenStream::new())
+}
+
 #[proc_macro_attribute]
 pub fn echo_check(args: TokenStream, item: TokenStream) -> TokenStream {
     let want_none_groups = match parse_none_groups(args) {
