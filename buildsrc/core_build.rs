@@ -64,7 +64,7 @@ pub fn build_core(core: &Path) {
     // Objects are reused only when built with the same command line.
     let stamp = obj_dir.join("command");
     let command_line = format!("{program} {}", args.join(" "));
-    let same_command = fs::read_to_string(&stamp).map_or(false, |s| s == command_line);
+    let same_command = fs::read_to_string(&stamp).is_ok_and(|s| s == command_line);
 
     let objects: Vec<PathBuf> = sources
         .iter()
@@ -256,7 +256,7 @@ fn up_to_date(obj: &Path, dep: &Path) -> bool {
     // file just fails the lookup and is rebuilt.
     let mut words = deps.split_whitespace().filter(|w| *w != "\\");
     words.next();
-    words.all(|w| mtime(Path::new(w)).map_or(false, |t| t <= built))
+    words.all(|w| mtime(Path::new(w)).is_some_and(|t| t <= built))
 }
 
 fn mtime(path: &Path) -> Option<SystemTime> {

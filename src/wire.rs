@@ -368,7 +368,7 @@ impl Flattened {
         let mut stack = vec![root];
         let mut i = 0;
         while i < records.len() {
-            while stack.len() > 1 && stack.last().map_or(false, |f| f.end == i) {
+            while stack.len() > 1 && stack.last().is_some_and(|f| f.end == i) {
                 close(&mut stack);
             }
             let r = &records[i];
@@ -378,7 +378,7 @@ impl Flattened {
                 malformed(i, "group extends past its parent");
             }
             let origin = self.origins.get(r.span as usize).unwrap_or_else(|| malformed(i, "unknown span handle"));
-            if runs.get(i).map_or(false, |&run| run as usize > extent) {
+            if runs.get(i).is_some_and(|&run| run as usize > extent) {
                 if let Some(tree) = &origin.tree {
                     stack.last_mut().expect("the root frame stays").trees.push(tree.clone());
                     i += 1 + extent;

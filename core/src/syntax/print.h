@@ -30,6 +30,23 @@ void print_qpath(const std::optional<QSelf>& qself, const Path& path,
 
 inline void print(const Token& token, TokenStream& out) { out.push(token); }
 
+// Emits `header`, whatever `body` appends, and closes the group.
+template <class F>
+void print_group(const Token& header, TokenStream& out, F body) {
+  std::size_t at = out.open_group(header);
+  body();
+  out.close_group(at);
+}
+
+template <class T>
+void print_opt(const std::optional<T>& node, TokenStream& out) {
+  if (node) print(*node, out);
+}
+
+inline void print_attrs(const std::vector<Attribute>& attrs, TokenStream& out) {
+  for (const Attribute& attr : attrs) print(attr, out);
+}
+
 // Every item with its separator, in order.
 template <class T, class Sep>
 void print(const Punctuated<T, Sep>& list, TokenStream& out) {

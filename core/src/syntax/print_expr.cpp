@@ -9,25 +9,9 @@ namespace zarn::syntax {
 
 namespace {
 
-template <class F>
-void group(const Token& header, TokenStream& out, F body) {
-  std::size_t at = out.open_group(header);
-  body();
-  out.close_group(at);
-}
-
-template <class T>
-void print_opt(const std::optional<T>& node, TokenStream& out) {
-  if (node) print(*node, out);
-}
-
 template <class T>
 void print_box(const Box<T>& node, TokenStream& out) {
   if (node) print(*node, out);
-}
-
-void print_attrs(const std::vector<Attribute>& attrs, TokenStream& out) {
-  for (const Attribute& attr : attrs) print(attr, out);
 }
 
 void print_limits(const RangeLimits& limits, TokenStream& out) {
@@ -52,7 +36,7 @@ void print(const Expr& node, TokenStream& out) {
 }
 
 void print(const ExprArray& node, TokenStream& out) {
-  group(node.bracket, out, [&] { print(node.elems, out); });
+  print_group(node.bracket, out, [&] { print(node.elems, out); });
 }
 
 void print(const ExprAssign& node, TokenStream& out) {
@@ -92,7 +76,7 @@ void print(const ExprBreak& node, TokenStream& out) {
 
 void print(const ExprCall& node, TokenStream& out) {
   print(*node.func, out);
-  group(node.paren, out, [&] { print(node.args, out); });
+  print_group(node.paren, out, [&] { print(node.args, out); });
 }
 
 void print(const ExprCast& node, TokenStream& out) {
@@ -140,7 +124,7 @@ void print(const ExprForLoop& node, TokenStream& out) {
 }
 
 void print(const ExprGroup& node, TokenStream& out) {
-  group(node.group, out, [&] { print(*node.expr, out); });
+  print_group(node.group, out, [&] { print(*node.expr, out); });
 }
 
 void print(const ExprIf& node, TokenStream& out) {
@@ -153,7 +137,7 @@ void print(const ExprIf& node, TokenStream& out) {
 
 void print(const ExprIndex& node, TokenStream& out) {
   print(*node.expr, out);
-  group(node.bracket, out, [&] { print(*node.index, out); });
+  print_group(node.bracket, out, [&] { print(*node.index, out); });
 }
 
 void print(const ExprInfer& node, TokenStream& out) {
@@ -190,7 +174,7 @@ void print(const Arm& node, TokenStream& out) {
 void print(const ExprMatch& node, TokenStream& out) {
   out.push(node.match_token);
   print(*node.expr, out);
-  group(node.brace, out, [&] {
+  print_group(node.brace, out, [&] {
     print_attrs(node.attrs, out);
     for (const Arm& arm : node.arms) print(arm, out);
   });
@@ -201,11 +185,11 @@ void print(const ExprMethodCall& node, TokenStream& out) {
   out.push(node.dot);
   out.push(node.method);
   print_box(node.turbofish, out);
-  group(node.paren, out, [&] { print(node.args, out); });
+  print_group(node.paren, out, [&] { print(node.args, out); });
 }
 
 void print(const ExprParen& node, TokenStream& out) {
-  group(node.paren, out, [&] { print(*node.expr, out); });
+  print_group(node.paren, out, [&] { print(*node.expr, out); });
 }
 
 void print(const ExprPath& node, TokenStream& out) {
@@ -232,7 +216,7 @@ void print(const ExprReference& node, TokenStream& out) {
 }
 
 void print(const ExprRepeat& node, TokenStream& out) {
-  group(node.bracket, out, [&] {
+  print_group(node.bracket, out, [&] {
     print(*node.expr, out);
     out.push(node.semi);
     print(*node.len, out);
@@ -253,7 +237,7 @@ void print(const FieldValue& node, TokenStream& out) {
 
 void print(const ExprStruct& node, TokenStream& out) {
   print_qpath(node.qself, node.path, out);
-  group(node.brace, out, [&] {
+  print_group(node.brace, out, [&] {
     print(node.fields, out);
     print_opt(node.dot2, out);
     print_box(node.rest, out);
@@ -266,7 +250,7 @@ void print(const ExprTry& node, TokenStream& out) {
 }
 
 void print(const ExprTuple& node, TokenStream& out) {
-  group(node.paren, out, [&] { print(node.elems, out); });
+  print_group(node.paren, out, [&] { print(node.elems, out); });
 }
 
 void print(const ExprUnary& node, TokenStream& out) {
@@ -294,7 +278,7 @@ void print(const Label& node, TokenStream& out) {
 }
 
 void print(const Block& node, TokenStream& out) {
-  group(node.brace, out, [&] {
+  print_group(node.brace, out, [&] {
     print_attrs(node.attrs, out);
     for (const Stmt& stmt : node.stmts) print(stmt, out);
   });
@@ -360,7 +344,7 @@ void print(const PatOr& node, TokenStream& out) {
 }
 
 void print(const PatParen& node, TokenStream& out) {
-  group(node.paren, out, [&] { print(*node.pat, out); });
+  print_group(node.paren, out, [&] { print(*node.pat, out); });
 }
 
 void print(const PatPath& node, TokenStream& out) {
@@ -382,7 +366,7 @@ void print(const PatReference& node, TokenStream& out) {
 void print(const PatRest& node, TokenStream& out) { print(node.dot2, out); }
 
 void print(const PatSlice& node, TokenStream& out) {
-  group(node.bracket, out, [&] { print(node.elems, out); });
+  print_group(node.bracket, out, [&] { print(node.elems, out); });
 }
 
 void print(const FieldPat& node, TokenStream& out) {
@@ -394,19 +378,19 @@ void print(const FieldPat& node, TokenStream& out) {
 
 void print(const PatStruct& node, TokenStream& out) {
   print_qpath(node.qself, node.path, out);
-  group(node.brace, out, [&] {
+  print_group(node.brace, out, [&] {
     print(node.fields, out);
     print_opt(node.rest, out);
   });
 }
 
 void print(const PatTuple& node, TokenStream& out) {
-  group(node.paren, out, [&] { print(node.elems, out); });
+  print_group(node.paren, out, [&] { print(node.elems, out); });
 }
 
 void print(const PatTupleStruct& node, TokenStream& out) {
   print_qpath(node.qself, node.path, out);
-  group(node.paren, out, [&] { print(node.elems, out); });
+  print_group(node.paren, out, [&] { print(node.elems, out); });
 }
 
 void print(const PatType& node, TokenStream& out) {

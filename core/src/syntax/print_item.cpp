@@ -6,13 +6,6 @@ namespace zarn::syntax {
 
 namespace {
 
-template <class F>
-void group(const Token& header, TokenStream& out, F body) {
-  std::size_t at = out.open_group(header);
-  body();
-  out.close_group(at);
-}
-
 void print_where(const Generics& generics, TokenStream& out) {
   if (generics.where_clause) print(*generics.where_clause, out);
 }
@@ -28,11 +21,11 @@ void print(const Field& node, TokenStream& out) {
 }
 
 void print(const FieldsNamed& node, TokenStream& out) {
-  group(node.brace, out, [&] { print(node.named, out); });
+  print_group(node.brace, out, [&] { print(node.named, out); });
 }
 
 void print(const FieldsUnnamed& node, TokenStream& out) {
-  group(node.paren, out, [&] { print(node.unnamed, out); });
+  print_group(node.paren, out, [&] { print(node.unnamed, out); });
 }
 
 void print(const Fields& node, TokenStream& out) {
@@ -61,7 +54,7 @@ void print(const DataStruct& node, TokenStream& out) {
 
 void print(const DataEnum& node, TokenStream& out) {
   out.push(node.enum_token);
-  group(node.brace, out, [&] { print(node.variants, out); });
+  print_group(node.brace, out, [&] { print(node.variants, out); });
 }
 
 void print(const DataUnion& node, TokenStream& out) {
@@ -94,7 +87,7 @@ void print(const DeriveInput& node, TokenStream& out) {
     out.push(node.ident);
     print(generics, out);
     print_where(generics, out);
-    group(data->brace, out, [&] { print(data->variants, out); });
+    print_group(data->brace, out, [&] { print(data->variants, out); });
   } else if (auto* data = std::get_if<DataUnion>(&node.data.kind)) {
     out.push(data->union_token);
     out.push(node.ident);

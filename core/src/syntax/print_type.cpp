@@ -7,27 +7,6 @@
 
 namespace zarn::syntax {
 
-namespace {
-
-// Emits `header`, whatever `body` appends, and closes the group.
-template <class F>
-void group(const Token& header, TokenStream& out, F body) {
-  std::size_t at = out.open_group(header);
-  body();
-  out.close_group(at);
-}
-
-template <class T>
-void print_opt(const std::optional<T>& node, TokenStream& out) {
-  if (node) print(*node, out);
-}
-
-void print_attrs(const std::vector<Attribute>& attrs, TokenStream& out) {
-  for (const Attribute& attr : attrs) print(attr, out);
-}
-
-}  // namespace
-
 void print(const Punct2& punct, TokenStream& out) {
   out.push(punct.first);
   out.push(punct.second);
@@ -39,15 +18,15 @@ void print(const Attribute& node, TokenStream& out) {
   auto meta = [&] {
     print(node.path, out);
     if (auto* list = std::get_if<AttrList>(&node.args)) {
-      group(list->delimiter, out, [&] { out.append(list->tokens); });
+      print_group(list->delimiter, out, [&] { out.append(list->tokens); });
     } else if (auto* nv = std::get_if<AttrNameValue>(&node.args)) {
       out.push(nv->eq);
       print(*nv->value, out);
     }
   };
-  group(node.bracket, out, [&] {
+  print_group(node.bracket, out, [&] {
     if (node.meta_group) {
-      group(*node.meta_group, out, meta);
+      print_group(*node.meta_group, out, meta);
     } else {
       meta();
     }
@@ -58,12 +37,12 @@ void print(const Visibility& node, TokenStream& out) {
   if (node.group) {
     Visibility inner = node;
     inner.group.reset();
-    group(*node.group, out, [&] { print(inner, out); });
+    print_group(*node.group, out, [&] { print(inner, out); });
     return;
   }
   print_opt(node.pub_token, out);
   if (!node.paren) return;
-  group(*node.paren, out, [&] {
+  print_group(*node.paren, out, [&] {
     print_opt(node.in_token, out);
     print(node.path, out);
   });
@@ -98,7 +77,7 @@ void print(const AngleBracketedGenericArguments& node, TokenStream& out) {
 }
 
 void print(const ParenthesizedGenericArguments& node, TokenStream& out) {
-  group(node.paren, out, [&] { print(node.inputs, out); });
+  print_group(node.paren, out, [&] { print(node.inputs, out); });
   print(node.output, out);
 }
 
@@ -182,7 +161,7 @@ void print_qpath(const std::optional<QSelf>& qself, const Path& path,
 void print(const Macro& node, TokenStream& out) {
   print(node.path, out);
   out.push(node.bang);
-  group(node.delimiter, out, [&] { out.append(node.tokens); });
+  print_group(node.delimiter, out, [&] { out.append(node.tokens); });
 }
 
 void print(const Lifetime& node, TokenStream& out) {
@@ -209,7 +188,7 @@ void print(const Type& node, TokenStream& out) {
 }
 
 void print(const TypeArray& node, TokenStream& out) {
-  group(node.bracket, out, [&] {
+  print_group(node.bracket, out, [&] {
     print(*node.elem, out);
     out.push(node.semi);
     print(*node.len, out);
@@ -221,7 +200,7 @@ void print(const TypeBareFn& node, TokenStream& out) {
   print_opt(node.unsafety, out);
   if (node.abi) print(*node.abi, out);
   out.push(node.fn_token);
-  group(node.paren, out, [&] {
+  print_group(node.paren, out, [&] {
     print(node.inputs, out);
     if (node.variadic) print(*node.variadic, out);
   });
@@ -244,7 +223,7 @@ void print(const BareVariadic& node, TokenStream& out) {
 }
 
 void print(const TypeGroup& node, TokenStream& out) {
-  group(node.group, out, [&] { print(*node.elem, out); });
+  print_group(node.group, out, [&] { print(*node.elem, out); });
 }
 
 void print(const TypeImplTrait& node, TokenStream& out) {
@@ -261,7 +240,7 @@ void print(const TypeMacro& node, TokenStream& out) { print(node.mac, out); }
 void print(const TypeNever& node, TokenStream& out) { out.push(node.bang); }
 
 void print(const TypeParen& node, TokenStream& out) {
-  group(node.paren, out, [&] { print(*node.elem, out); });
+  print_group(node.paren, out, [&] { print(*node.elem, out); });
 }
 
 void print(const TypePath& node, TokenStream& out) {
@@ -283,7 +262,7 @@ void print(const TypeReference& node, TokenStream& out) {
 }
 
 void print(const TypeSlice& node, TokenStream& out) {
-  group(node.bracket, out, [&] { print(*node.elem, out); });
+  print_group(node.bracket, out, [&] { print(*node.elem, out); });
 }
 
 void print(const TypeTraitObject& node, TokenStream& out) {
@@ -292,7 +271,7 @@ void print(const TypeTraitObject& node, TokenStream& out) {
 }
 
 void print(const TypeTuple& node, TokenStream& out) {
-  group(node.paren, out, [&] { print(node.elems, out); });
+  print_group(node.paren, out, [&] { print(node.elems, out); });
 }
 
 void print(const TypeParamBound& node, TokenStream& out) {
@@ -306,7 +285,7 @@ void print(const TraitBound& node, TokenStream& out) {
     print(node.path, out);
   };
   if (node.paren) {
-    group(*node.paren, out, body);
+    print_group(*node.paren, out, body);
   } else {
     body();
   }
