@@ -17,6 +17,7 @@
 
 #include "lex/lexer.h"
 #include "syntax/syntax.h"
+#include "stack_probe.h"
 
 namespace zarn::syntax {
 namespace {
@@ -114,40 +115,10 @@ TEST(SyntaxErrors, SingleIdentAndWherePredicate) {
 
 // --- Depth -------------------------------------------------------------------
 
-// Walks must fit in half of a 2 MiB thread stack. Sanitizers enlarge every
-// frame, so under them the stack is only reported.
-constexpr std::size_t kStack = 2 * 1024 * 1024;
-constexpr std::size_t kBudget = kStack / 2;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCheckBudget = false;
-#elif defined(__has_feature)
-constexpr bool kCheckBudget = !__has_feature(address_sanitizer);
-#else
-constexpr bool kCheckBudget = true;
-#endif
-
-// Runs `body` on a thread whose stack is `buffer`, filled with a pattern
-// first, and returns how many bytes of it were overwritten: the deepest the
-// stack went.
-std::size_t stack_high_water(std::vector<unsigned char>& buffer,
-                             const std::function<void()>& body) {
-  std::memset(buffer.data(), 0xA5, buffer.size());
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstack(&attr, buffer.data(), buffer.size());
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  auto* arg = const_cast<std::function<void()>*>(&body);
-  EXPECT_EQ(pthread_create(&thread, &attr, run, arg), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-  std::size_t untouched = 0;  // The stack grows down from the end.
-  while (untouched < buffer.size() && buffer[untouched] == 0xA5) ++untouched;
-  return buffer.size() - untouched;
-}
+using test::kBudget;
+using test::kCheckBudget;
+using test::kStack;
+using test::stack_high_water;
 
 std::string nest(std::string_view open, std::string_view core,
                  std::string_view close, std::size_t levels) {

@@ -14,6 +14,7 @@
 #include "lex/lexer.h"
 #include "syntax/syntax.h"
 #include "tokens/print.h"
+#include "stack_probe.h"
 
 namespace zarn::syntax {
 namespace {
@@ -216,46 +217,10 @@ TEST(SyntaxExprErrors, MessagesAndPositions) {
 
 // --- Depth ---------------------------------------------------------------------
 
-// A small thread stack: 2 MiB, and the budget the walks must stay within.
-// AddressSanitizer's redzones make frames several times larger, so there the
-// stack is larger and the budget is not checked.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZARN_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZARN_TEST_ASAN 1
-#endif
-#endif
-#ifdef ZARN_TEST_ASAN
-constexpr std::size_t kStack = 32u << 20;
-constexpr std::size_t kBudget = kStack;
-#else
-constexpr std::size_t kStack = 2u << 20;
-constexpr std::size_t kBudget = kStack / 2;
-#endif
-
-// Runs `body` on a thread whose stack is `buffer` and returns how much of it
-// was written: the deepest the stack went.
-std::size_t stack_high_water(std::vector<unsigned char>& buffer,
-                             const std::function<void()>& body) {
-  std::memset(buffer.data(), 0xA5, buffer.size());
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstack(&attr, buffer.data(), buffer.size());
-  pthread_t thread;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  EXPECT_EQ(pthread_create(&thread, &attr, run,
-                           const_cast<std::function<void()>*>(&body)),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-  std::size_t untouched = 0;
-  while (untouched < buffer.size() && buffer[untouched] == 0xA5) ++untouched;
-  return buffer.size() - untouched;
-}
+using test::kBudget;
+using test::kCheckBudget;
+using test::kStack;
+using test::stack_high_water;
 
 struct DeepCase {
   std::string_view name;
@@ -299,7 +264,7 @@ TEST(SyntaxExprDepth, FarBeyondTheBoundIsAnErrorNotACrash) {
       if (!parsed.ok()) message = parsed.error.text();
     });
     EXPECT_EQ(message.rfind("nesting too deep", 0), 0u) << message;
-    EXPECT_LT(used, kBudget);
+    EXPECT_LT(used, kCheckBudget ? kBudget : kStack);
   }
 }
 
@@ -351,7 +316,7 @@ TEST(SyntaxExprDepth, AtTheBoundEveryWalkFits) {
                 std::string(c.name).c_str(), lo, parse, printing, visiting,
                 folding, destroying);
     EXPECT_LT(std::max({parse, printing, visiting, folding, destroying}),
-              kBudget);
+              kCheckBudget ? kBudget : kStack);
   }
 }
 

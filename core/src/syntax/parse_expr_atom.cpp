@@ -13,17 +13,6 @@ namespace internal {
 
 namespace {
 
-// `a, b, c,` up to the end of a group.
-Punctuated<Expr> parse_expr_list(Parser& g) {
-  Punctuated<Expr> list;
-  while (!g.at_end() && !g.failed()) {
-    list.push(parse_expr(g));
-    if (!g.peek_punct(',')) break;
-    list.push_sep(g.bump());
-  }
-  return list;
-}
-
 // `(a)`, `()`, `(a,)`, `(a, b)`
 Expr parse_paren_or_tuple(Parser& p) {
   Expr out;
@@ -73,7 +62,7 @@ Expr parse_array_or_repeat(Parser& p) {
     array.elems.push(std::move(first));
     if (g.peek_punct(',')) {
       array.elems.push_sep(g.bump());
-      Punctuated<Expr> rest = parse_expr_list(g);
+      Punctuated<Expr> rest = parse_comma_list(g, parse_expr);
       for (auto& e : rest.items) array.elems.items.push_back(std::move(e));
       for (auto& s : rest.seps) array.elems.seps.push_back(std::move(s));
     }
@@ -419,7 +408,7 @@ Expr parse_postfix(Parser& p, Expr base) {
       node.func = Box<Expr>(std::move(base));
       node.paren = p.bump();
       Parser g = p.group(node.paren);
-      node.args = parse_expr_list(g);
+      node.args = parse_comma_list(g, parse_expr);
       p.finish_group(g);
       out.kind = std::move(node);
     } else if (index) {
@@ -453,7 +442,7 @@ Expr parse_postfix(Parser& p, Expr base) {
           }
           node.paren = p.expect_group(Delimiter::Parenthesis);
           Parser g = p.group(node.paren);
-          node.args = parse_expr_list(g);
+          node.args = parse_comma_list(g, parse_expr);
           p.finish_group(g);
           out.kind = std::move(node);
         } else {

@@ -23,6 +23,18 @@ void parse_type_into(Parser& p, AllowPlus plus, Type& out);
 Type parse_type(Parser& p, AllowPlus plus);
 Box<Type> parse_boxed_type(Parser& p, AllowPlus plus);
 
+// `a, b, c,` up to the end of a group, each item read by `parse_item`.
+template <class T>
+Punctuated<T> parse_comma_list(Parser& g, T (*parse_item)(Parser&)) {
+  Punctuated<T> list;
+  while (!g.at_end() && !g.failed()) {
+    list.push(parse_item(g));
+    if (!g.peek_punct(',')) break;
+    list.push_sep(g.bump());
+  }
+  return list;
+}
+
 // An identifier that can start a path segment: a non-keyword identifier, a
 // raw identifier, or `self`, `super`, `crate`, `Self`.
 bool peek_segment_ident(const Parser& p, std::size_t n = 0);

@@ -13,17 +13,6 @@ namespace internal {
 
 namespace {
 
-// `a, b, c,` up to the end of a group, each a full pattern.
-Punctuated<Pat> parse_pat_list(Parser& g) {
-  Punctuated<Pat> list;
-  while (!g.at_end() && !g.failed()) {
-    list.push(parse_pat(g));
-    if (!g.peek_punct(',')) break;
-    list.push_sep(g.bump());
-  }
-  return list;
-}
-
 bool peek_literal(const Parser& p, std::size_t n = 0) {
   const Token* t = p.peek(n);
   return t && (t->kind == tokens::Kind::Literal || t->is_word("true") ||
@@ -125,7 +114,7 @@ Pat parse_pat_path(Parser& p) {
     out.path = std::move(path);
     out.paren = p.bump();
     Parser g = p.group(out.paren);
-    out.elems = parse_pat_list(g);
+    out.elems = parse_comma_list(g, parse_pat);
     p.finish_group(g);
     return Pat{std::move(out)};
   }
@@ -198,7 +187,7 @@ Pat parse_pat_no_top_alt(Parser& p) {
     if (g.at_end()) {
       out.kind = PatTuple{paren, {}};
     } else {
-      Punctuated<Pat> elems = parse_pat_list(g);
+      Punctuated<Pat> elems = parse_comma_list(g, parse_pat);
       if (elems.size() == 1 && !elems.trailing() &&
           !std::holds_alternative<PatRest>(elems.items[0].kind)) {
         out.kind = PatParen{paren, Box<Pat>(std::move(elems.items[0]))};
@@ -213,7 +202,7 @@ Pat parse_pat_no_top_alt(Parser& p) {
     PatSlice out;
     out.bracket = p.bump();
     Parser g = p.group(out.bracket);
-    out.elems = parse_pat_list(g);
+    out.elems = parse_comma_list(g, parse_pat);
     p.finish_group(g);
     return Pat{std::move(out)};
   }
