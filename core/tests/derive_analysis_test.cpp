@@ -27,7 +27,7 @@ syntax::DeriveInput parse_input(const std::string& source,
 
 syntax::Type parse_type(const std::string& source, tokens::Arena& arena) {
   syntax::DeriveInput input = parse_input("struct S(" + source + ");", arena);
-  const auto& fields = std::get<syntax::DataStruct>(input.data.kind).fields;
+  const auto& fields = get<syntax::DataStruct>(input.data.kind).fields;
   return fields.list().at(0).ty;
 }
 

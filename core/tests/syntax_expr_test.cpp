@@ -142,48 +142,48 @@ std::string shape(const Expr& e) {
     print(node, out);
     return tokens::to_source(out);
   };
-  if (auto* n = std::get_if<ExprBinary>(&e.kind)) {
+  if (auto* n = get_if<ExprBinary>(&e.kind)) {
     return "(" + shape(*n->left) + " " + n->op.text() + " " + shape(*n->right) +
            ")";
   }
-  if (auto* n = std::get_if<ExprAssign>(&e.kind)) {
+  if (auto* n = get_if<ExprAssign>(&e.kind)) {
     return "(" + shape(*n->left) + " = " + shape(*n->right) + ")";
   }
-  if (auto* n = std::get_if<ExprRange>(&e.kind)) {
+  if (auto* n = get_if<ExprRange>(&e.kind)) {
     return "(" + (n->start ? shape(*n->start) : "") +
            (n->limits.closed() ? "..=" : "..") +
            (n->end ? shape(*n->end) : "") + ")";
   }
-  if (auto* n = std::get_if<ExprCast>(&e.kind)) {
+  if (auto* n = get_if<ExprCast>(&e.kind)) {
     return "(" + shape(*n->expr) + " as " + text(*n->ty) + ")";
   }
-  if (auto* n = std::get_if<ExprUnary>(&e.kind)) {
+  if (auto* n = get_if<ExprUnary>(&e.kind)) {
     return "(" + std::string(n->op.text) + shape(*n->expr) + ")";
   }
-  if (auto* n = std::get_if<ExprReference>(&e.kind)) {
+  if (auto* n = get_if<ExprReference>(&e.kind)) {
     return std::string("(&") + (n->mut_token ? "mut " : "") +
            shape(*n->expr) + ")";
   }
-  if (auto* n = std::get_if<ExprTry>(&e.kind)) {
+  if (auto* n = get_if<ExprTry>(&e.kind)) {
     return "(" + shape(*n->expr) + "?)";
   }
-  if (auto* n = std::get_if<ExprIndex>(&e.kind)) {
+  if (auto* n = get_if<ExprIndex>(&e.kind)) {
     return "(" + shape(*n->expr) + "[" + shape(*n->index) + "])";
   }
-  if (auto* n = std::get_if<ExprField>(&e.kind)) {
+  if (auto* n = get_if<ExprField>(&e.kind)) {
     return "(" + shape(*n->base) + "." + std::string(n->member.text) + ")";
   }
-  if (auto* n = std::get_if<ExprMethodCall>(&e.kind)) {
+  if (auto* n = get_if<ExprMethodCall>(&e.kind)) {
     return "(" + shape(*n->receiver) + "." + std::string(n->method.text) +
            "())";
   }
-  if (auto* n = std::get_if<ExprClosure>(&e.kind)) {
+  if (auto* n = get_if<ExprClosure>(&e.kind)) {
     return "(|| " + shape(*n->body) + ")";
   }
-  if (auto* n = std::get_if<ExprLet>(&e.kind)) {
+  if (auto* n = get_if<ExprLet>(&e.kind)) {
     return "(let " + text(*n->pat) + " = " + shape(*n->expr) + ")";
   }
-  if (auto* n = std::get_if<ExprReturn>(&e.kind)) {
+  if (auto* n = get_if<ExprReturn>(&e.kind)) {
     return "(return " + (n->expr ? shape(*n->expr) : "") + ")";
   }
   return text(e);
@@ -253,28 +253,28 @@ TEST(SyntaxExpr, Shapes) {
   };
   auto block_stmts = [&](std::string_view source) {
     Expr e = expr(source);
-    auto* block = std::get_if<ExprBlock>(&e.kind);
+    auto* block = get_if<ExprBlock>(&e.kind);
     return block ? block->block.stmts : std::vector<Stmt>{};
   };
-  EXPECT_TRUE(std::holds_alternative<ExprParen>(expr("(a)").kind));
-  EXPECT_TRUE(std::holds_alternative<ExprTuple>(expr("(a,)").kind));
-  EXPECT_TRUE(std::holds_alternative<ExprRepeat>(expr("[a; 2]").kind));
-  EXPECT_TRUE(std::holds_alternative<ExprMacro>(expr("m!(x)").kind));
-  EXPECT_TRUE(std::holds_alternative<ExprRawAddr>(expr("&raw const x").kind));
+  EXPECT_TRUE(holds_alternative<ExprParen>(expr("(a)").kind));
+  EXPECT_TRUE(holds_alternative<ExprTuple>(expr("(a,)").kind));
+  EXPECT_TRUE(holds_alternative<ExprRepeat>(expr("[a; 2]").kind));
+  EXPECT_TRUE(holds_alternative<ExprMacro>(expr("m!(x)").kind));
+  EXPECT_TRUE(holds_alternative<ExprRawAddr>(expr("&raw const x").kind));
   // `raw` alone is a variable.
-  EXPECT_TRUE(std::holds_alternative<ExprReference>(expr("&raw").kind));
+  EXPECT_TRUE(holds_alternative<ExprReference>(expr("&raw").kind));
   // `a.0.1` keeps the float literal as one member.
   {
     Expr e = expr("a.0.1");
-    ASSERT_TRUE(std::holds_alternative<ExprField>(e.kind));
-    EXPECT_EQ(std::get<ExprField>(e.kind).member.text, "0.1");
+    ASSERT_TRUE(holds_alternative<ExprField>(e.kind));
+    EXPECT_EQ(get<ExprField>(e.kind).member.text, "0.1");
   }
   // In a condition `S {` is not a struct literal; in parentheses it is.
   {
     Expr e = expr("if a == S { }");
-    const auto& cond = *std::get<ExprIf>(e.kind).cond;
-    EXPECT_TRUE(std::holds_alternative<ExprPath>(
-        std::get<ExprBinary>(cond.kind).right->kind));
+    const auto& cond = *get<ExprIf>(e.kind).cond;
+    EXPECT_TRUE(holds_alternative<ExprPath>(
+        get<ExprBinary>(cond.kind).right->kind));
   }
   // A block-like expression statement ends without `;`; `.` continues it.
   EXPECT_EQ(block_stmts("{ if a {} - 1 }").size(), 2u);
@@ -285,19 +285,19 @@ TEST(SyntaxExpr, Shapes) {
     std::vector<Stmt> stmts =
         block_stmts("{ struct S(u8); const N: usize = { 3 }; fn f() {} x }");
     ASSERT_EQ(stmts.size(), 4u);
-    EXPECT_TRUE(std::holds_alternative<StmtItem>(stmts[0].kind));
-    EXPECT_TRUE(std::holds_alternative<StmtItem>(stmts[1].kind));
-    EXPECT_TRUE(std::holds_alternative<StmtItem>(stmts[2].kind));
-    EXPECT_TRUE(std::holds_alternative<StmtExpr>(stmts[3].kind));
+    EXPECT_TRUE(holds_alternative<StmtItem>(stmts[0].kind));
+    EXPECT_TRUE(holds_alternative<StmtItem>(stmts[1].kind));
+    EXPECT_TRUE(holds_alternative<StmtItem>(stmts[2].kind));
+    EXPECT_TRUE(holds_alternative<StmtExpr>(stmts[3].kind));
   }
   // `static ||` and `const { }` are expressions, `static X` an item.
   {
     std::vector<Stmt> stmts =
         block_stmts("{ static X: u8 = 1; const { 1 }; static || 1; }");
     ASSERT_EQ(stmts.size(), 3u);
-    EXPECT_TRUE(std::holds_alternative<StmtItem>(stmts[0].kind));
-    EXPECT_TRUE(std::holds_alternative<StmtExpr>(stmts[1].kind));
-    EXPECT_TRUE(std::holds_alternative<StmtExpr>(stmts[2].kind));
+    EXPECT_TRUE(holds_alternative<StmtItem>(stmts[0].kind));
+    EXPECT_TRUE(holds_alternative<StmtExpr>(stmts[1].kind));
+    EXPECT_TRUE(holds_alternative<StmtExpr>(stmts[2].kind));
   }
 }
 
@@ -315,9 +315,9 @@ TEST(SyntaxExpr, InvisibleGroup) {
   Parsed<Expr> parsed = parse_expr_tokens(stream);
   ASSERT_TRUE(parsed.ok()) << parsed.error.text();
   // The group keeps `a + b` together: the product's left side is the group.
-  const auto& product = std::get<ExprBinary>(parsed.value->kind);
+  const auto& product = get<ExprBinary>(parsed.value->kind);
   EXPECT_EQ(product.op.text(), "*");
-  EXPECT_TRUE(std::holds_alternative<ExprGroup>(product.left->kind));
+  EXPECT_TRUE(holds_alternative<ExprGroup>(product.left->kind));
   TokenStream printed;
   print(*parsed.value, printed);
   EXPECT_TRUE(printed == stream);

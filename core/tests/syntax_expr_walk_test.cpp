@@ -36,7 +36,7 @@ std::string text(const T& node) {
 struct Recorder : Visit {
   std::vector<std::string> seen;
   void visit_type(const Type& node) override {
-    if (std::holds_alternative<TypePath>(node.kind)) {
+    if (holds_alternative<TypePath>(node.kind)) {
       seen.push_back("type:" + text(node));
     }
     walk_type(*this, node);
@@ -131,7 +131,7 @@ struct Rewrite : Fold {
     return node;
   }
   Type fold_type(Type node) override {
-    auto* path = std::get_if<TypePath>(&node.kind);
+    auto* path = get_if<TypePath>(&node.kind);
     if (path && !path->qself && path->path.segments.size() == 1 &&
         path->path.segments.items[0].ident.plain() == "T") {
       path->path.segments.items[0].ident.text = "X";

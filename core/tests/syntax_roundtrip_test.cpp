@@ -142,12 +142,12 @@ TEST(SyntaxRoundTrip, TreeShapes) {
     EXPECT_TRUE(parsed.ok()) << source << ": " << parsed.error.text();
     return parsed.ok() ? *parsed.value : Type{};
   };
-  EXPECT_TRUE(std::holds_alternative<TypeParen>(type_of("(u8)").kind));
-  EXPECT_TRUE(std::holds_alternative<TypeTuple>(type_of("(u8,)").kind));
-  EXPECT_TRUE(std::holds_alternative<TypeTraitObject>(type_of("A + B").kind));
-  EXPECT_TRUE(std::holds_alternative<TypeMacro>(type_of("a::m!(x)").kind));
+  EXPECT_TRUE(holds_alternative<TypeParen>(type_of("(u8)").kind));
+  EXPECT_TRUE(holds_alternative<TypeTuple>(type_of("(u8,)").kind));
+  EXPECT_TRUE(holds_alternative<TypeTraitObject>(type_of("A + B").kind));
+  EXPECT_TRUE(holds_alternative<TypeMacro>(type_of("a::m!(x)").kind));
   Type qpath = type_of("<T as a::Tr>::Out");
-  const auto& path = std::get<TypePath>(qpath.kind);
+  const auto& path = get<TypePath>(qpath.kind);
   ASSERT_TRUE(path.qself.has_value());
   EXPECT_EQ(path.qself->position, 2u);
   EXPECT_EQ(path.path.segments.size(), 3u);
@@ -157,10 +157,10 @@ TEST(SyntaxRoundTrip, TreeShapes) {
   EXPECT_FALSE(bad.ok());
   // `Item<'a> = T` is a binding; `Item<'a>` alone the start of a type path.
   Type arg = type_of("X<Item<'a> = T, Item<'a>::Y>");
-  const auto& args = std::get<AngleBracketedGenericArguments>(
-      std::get<TypePath>(arg.kind).path.segments.items[0].arguments.kind);
-  EXPECT_TRUE(std::holds_alternative<AssocType>(args.args.items[0].kind));
-  EXPECT_TRUE(std::holds_alternative<Type>(args.args.items[1].kind));
+  const auto& args = get<AngleBracketedGenericArguments>(
+      get<TypePath>(arg.kind).path.segments.items[0].arguments.kind);
+  EXPECT_TRUE(holds_alternative<AssocType>(args.args.items[0].kind));
+  EXPECT_TRUE(holds_alternative<Type>(args.args.items[1].kind));
 }
 
 // Replaces every identifier `name` of `in` by an invisible group holding
@@ -204,17 +204,17 @@ TEST(SyntaxRoundTrip, InvisibleGroupsFromMacros) {
   print(*parsed.value, printed);
   EXPECT_EQ(tokens::debug_dump(printed), tokens::debug_dump(tokens));
   const auto& fields =
-      std::get<FieldsNamed>(std::get<DataStruct>(parsed.value->data.kind)
+      get<FieldsNamed>(get<DataStruct>(parsed.value->data.kind)
                                 .fields.kind).named.items;
-  EXPECT_TRUE(std::holds_alternative<TypeGroup>(fields[1].ty.kind));
-  const auto& foo = std::get<AngleBracketedGenericArguments>(
-      std::get<TypePath>(fields[3].ty.kind).path.segments.items[0]
+  EXPECT_TRUE(holds_alternative<TypeGroup>(fields[1].ty.kind));
+  const auto& foo = get<AngleBracketedGenericArguments>(
+      get<TypePath>(fields[3].ty.kind).path.segments.items[0]
           .arguments.kind);
-  EXPECT_TRUE(std::holds_alternative<Box<Expr>>(foo.args.items[0].kind));
-  const auto& bar = std::get<AngleBracketedGenericArguments>(
-      std::get<TypePath>(fields[4].ty.kind).path.segments.items[0]
+  EXPECT_TRUE(holds_alternative<Box<Expr>>(foo.args.items[0].kind));
+  const auto& bar = get<AngleBracketedGenericArguments>(
+      get<TypePath>(fields[4].ty.kind).path.segments.items[0]
           .arguments.kind);
-  EXPECT_TRUE(std::holds_alternative<Type>(bar.args.items[0].kind));
+  EXPECT_TRUE(holds_alternative<Type>(bar.args.items[0].kind));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ bool is_manual_attribute(const syntax::Attribute& attr) {
   if (path.leading_colon || path.segments.size() != 1) return false;
   const syntax::PathSegment& seg = path.segments.items[0];
   if (!seg.arguments.empty() || seg.ident.plain() != "zarn") return false;
-  auto* list = std::get_if<syntax::AttrList>(&attr.args);
+  auto* list = get_if<syntax::AttrList>(&attr.args);
   if (!list) return false;
   syntax::Parsed<tokens::Token> ident = syntax::parse_single_ident(
       tokens::Cursor(list->tokens, list->delimiter.span_close));
@@ -71,7 +71,7 @@ Expansion zarnable_derive_impl(const syntax::DeriveInput& input,
 
   // Type-parameter list and names (defaults are dropped when printing).
   for (const syntax::GenericParam& param : generics.params.items) {
-    if (auto* tp = std::get_if<syntax::TypeParam>(&param.kind)) {
+    if (auto* tp = get_if<syntax::TypeParam>(&param.kind)) {
       prep.type_params.push_back(tp);
     }
   }
@@ -83,7 +83,7 @@ Expansion zarnable_derive_impl(const syntax::DeriveInput& input,
   if (generics.where_clause) {
     for (const syntax::WherePredicate& pred :
          generics.where_clause->predicates.items) {
-      if (!std::holds_alternative<syntax::PredicateLifetime>(pred.kind)) {
+      if (!holds_alternative<syntax::PredicateLifetime>(pred.kind)) {
         prep.where_predicates.push_back(&pred);
       }
     }
@@ -93,7 +93,7 @@ Expansion zarnable_derive_impl(const syntax::DeriveInput& input,
   const syntax::LifetimeParam* first_lt = nullptr;
   bool several_lts = false;
   for (const syntax::GenericParam& param : generics.params.items) {
-    if (auto* lp = std::get_if<syntax::LifetimeParam>(&param.kind)) {
+    if (auto* lp = get_if<syntax::LifetimeParam>(&param.kind)) {
       if (first_lt) {
         several_lts = true;
         break;

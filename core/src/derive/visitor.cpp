@@ -28,7 +28,7 @@ std::size_t required_underscores(std::string_view name) {
 
 void Visitor::visit_bound_lifetimes(const syntax::BoundLifetimes& node) {
   for (const syntax::GenericParam& param : node.lifetimes.items) {
-    auto* lt = std::get_if<syntax::LifetimeParam>(&param.kind);
+    auto* lt = get_if<syntax::LifetimeParam>(&param.kind);
     if (!lt) continue;
     min_underscores = std::max(min_underscores,
                                required_underscores(lt->lifetime.ident.plain()));

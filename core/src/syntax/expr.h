@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
+#include "syntax/one_of.h"
 #include <vector>
 
 #include "syntax/item.h"
@@ -394,7 +394,7 @@ struct ExprWhile {
 // expression they precede.
 struct Expr {
   std::vector<Attribute> attrs;
-  std::variant<ExprArray, ExprAssign, ExprAsync, ExprAwait, ExprBinary,
+  OneOf<ExprArray, ExprAssign, ExprAsync, ExprAwait, ExprBinary,
                ExprBlock, ExprBreak, ExprCall, ExprCast, ExprClosure,
                ExprConst, ExprContinue, ExprField, ExprForLoop, ExprGroup,
                ExprIf, ExprIndex, ExprInfer, ExprLet, ExprLit, ExprLoop,
@@ -532,7 +532,7 @@ struct PatWild {
 };
 
 struct Pat {
-  std::variant<PatIdent, PatLit, PatMacro, PatOr, PatParen, PatPath, PatRange,
+  OneOf<PatIdent, PatLit, PatMacro, PatOr, PatParen, PatPath, PatRange,
                PatReference, PatRest, PatSlice, PatStruct, PatTuple,
                PatTupleStruct, PatType, PatWild>
       kind;
@@ -586,7 +586,7 @@ struct StmtEmpty {
 };
 
 struct Stmt {
-  std::variant<Local, StmtItem, StmtExpr, StmtEmpty> kind;
+  OneOf<Local, StmtItem, StmtExpr, StmtEmpty> kind;
   ZARN_NODE_DECLARE(Stmt);
 };
 

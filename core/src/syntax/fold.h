@@ -27,6 +27,9 @@ class Fold {
 #include "syntax/expr_nodes.def"
 #undef ZARN_NODE
 
+// Replaces every attribute of a list by what fold_attribute returns.
+void fold_attrs(Fold& f, std::vector<Attribute>& attrs);
+
 }  // namespace zarn::syntax
 
 #endif  // ZARN_SYNTAX_FOLD_H_

@@ -10,10 +10,6 @@ namespace zarn::syntax {
 
 namespace {
 
-void fold_attrs(Fold& f, std::vector<Attribute>& attrs) {
-  for (Attribute& a : attrs) a = f.fold_attribute(std::move(a));
-}
-
 void fold_box(Fold& f, Box<Expr>& node) {
   if (node) *node = f.fold_expr(std::move(*node));
 }
@@ -100,7 +96,7 @@ Expr walk_expr(Fold& f, Expr node) {
     ZARN_EXPR_KIND(ExprWhile, expr_while)
 #undef ZARN_EXPR_KIND
   } dispatch{f};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
   return node;
 }
 
@@ -352,7 +348,7 @@ Stmt walk_stmt(Fold& f, Stmt node) {
     void operator()(StmtExpr& n) { n = f.fold_stmt_expr(std::move(n)); }
     void operator()(StmtEmpty& n) { n = f.fold_stmt_empty(std::move(n)); }
   } dispatch{f};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
   return node;
 }
 
@@ -404,7 +400,7 @@ Pat walk_pat(Fold& f, Pat node) {
     ZARN_PAT_KIND(PatWild, pat_wild)
 #undef ZARN_PAT_KIND
   } dispatch{f};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
   return node;
 }
 

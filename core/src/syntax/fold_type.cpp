@@ -25,10 +25,6 @@ void boxed(Box<T>& node, F hook) {
   if (node) *node = hook(std::move(*node));
 }
 
-void fold_attrs(Fold& f, std::vector<Attribute>& attrs) {
-  each(attrs, [&](Attribute a) { return f.fold_attribute(std::move(a)); });
-}
-
 auto type_hook(Fold& f) {
   return [&f](Type t) { return f.fold_type(std::move(t)); };
 }
@@ -49,9 +45,13 @@ auto angle_hook(Fold& f) {
 
 }  // namespace
 
+void fold_attrs(Fold& f, std::vector<Attribute>& attrs) {
+  each(attrs, [&](Attribute a) { return f.fold_attribute(std::move(a)); });
+}
+
 Attribute walk_attribute(Fold& f, Attribute node) {
   node.path = f.fold_path(std::move(node.path));
-  if (auto* nv = std::get_if<AttrNameValue>(&node.args)) {
+  if (auto* nv = get_if<AttrNameValue>(&node.args)) {
     boxed(nv->value, expr_hook(f));
   }
   return node;
@@ -74,10 +74,10 @@ PathSegment walk_path_segment(Fold& f, PathSegment node) {
 }
 
 PathArguments walk_path_arguments(Fold& f, PathArguments node) {
-  if (auto* angle = std::get_if<AngleBracketedGenericArguments>(&node.kind)) {
+  if (auto* angle = get_if<AngleBracketedGenericArguments>(&node.kind)) {
     *angle = f.fold_angle_bracketed_generic_arguments(std::move(*angle));
   } else if (auto* paren =
-                 std::get_if<ParenthesizedGenericArguments>(&node.kind)) {
+                 get_if<ParenthesizedGenericArguments>(&node.kind)) {
     *paren = f.fold_parenthesized_generic_arguments(std::move(*paren));
   }
   return node;
@@ -107,7 +107,7 @@ GenericArgument walk_generic_argument(Fold& f, GenericArgument node) {
     void operator()(AssocConst& n) { n = f.fold_assoc_const(std::move(n)); }
     void operator()(Constraint& n) { n = f.fold_constraint(std::move(n)); }
   } dispatch{f};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
   return node;
 }
 
@@ -178,7 +178,7 @@ Type walk_type(Fold& f, Type node) {
     }
     void operator()(TypeTuple& n) { n = f.fold_type_tuple(std::move(n)); }
   } dispatch{f};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
   return node;
 }
 
@@ -276,7 +276,7 @@ TypeParamBound walk_type_param_bound(Fold& f, TypeParamBound node) {
       n = f.fold_precise_capture(std::move(n));
     }
   } dispatch{f};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
   return node;
 }
 
@@ -289,7 +289,7 @@ TraitBound walk_trait_bound(Fold& f, TraitBound node) {
 
 PreciseCapture walk_precise_capture(Fold& f, PreciseCapture node) {
   for (auto& param : node.params.items) {
-    if (auto* lt = std::get_if<Lifetime>(&param)) {
+    if (auto* lt = get_if<Lifetime>(&param)) {
       *lt = f.fold_lifetime(std::move(*lt));
     }
   }
@@ -305,7 +305,7 @@ GenericParam walk_generic_param(Fold& f, GenericParam node) {
     void operator()(TypeParam& n) { n = f.fold_type_param(std::move(n)); }
     void operator()(ConstParam& n) { n = f.fold_const_param(std::move(n)); }
   } dispatch{f};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
   return node;
 }
 
@@ -345,9 +345,9 @@ WhereClause walk_where_clause(Fold& f, WhereClause node) {
 }
 
 WherePredicate walk_where_predicate(Fold& f, WherePredicate node) {
-  if (auto* lt = std::get_if<PredicateLifetime>(&node.kind)) {
+  if (auto* lt = get_if<PredicateLifetime>(&node.kind)) {
     *lt = f.fold_predicate_lifetime(std::move(*lt));
-  } else if (auto* ty = std::get_if<PredicateType>(&node.kind)) {
+  } else if (auto* ty = get_if<PredicateType>(&node.kind)) {
     *ty = f.fold_predicate_type(std::move(*ty));
   }
   return node;
@@ -375,9 +375,9 @@ Field walk_field(Fold& f, Field node) {
 }
 
 Fields walk_fields(Fold& f, Fields node) {
-  if (auto* named = std::get_if<FieldsNamed>(&node.kind)) {
+  if (auto* named = get_if<FieldsNamed>(&node.kind)) {
     *named = f.fold_fields_named(std::move(*named));
-  } else if (auto* unnamed = std::get_if<FieldsUnnamed>(&node.kind)) {
+  } else if (auto* unnamed = get_if<FieldsUnnamed>(&node.kind)) {
     *unnamed = f.fold_fields_unnamed(std::move(*unnamed));
   }
   return node;
@@ -407,7 +407,7 @@ Data walk_data(Fold& f, Data node) {
     void operator()(DataEnum& n) { n = f.fold_data_enum(std::move(n)); }
     void operator()(DataUnion& n) { n = f.fold_data_union(std::move(n)); }
   } dispatch{f};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
   return node;
 }
 

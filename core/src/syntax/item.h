@@ -6,7 +6,7 @@
 #define ZARN_SYNTAX_ITEM_H_
 
 #include <optional>
-#include <variant>
+#include "syntax/one_of.h"
 #include <vector>
 
 #include "syntax/ty.h"
@@ -40,7 +40,7 @@ struct FieldsUnnamed {
 
 // Named, tuple, or unit (monostate).
 struct Fields {
-  std::variant<std::monostate, FieldsNamed, FieldsUnnamed> kind;
+  OneOf<Empty, FieldsNamed, FieldsUnnamed> kind;
   // The fields in order, whatever the kind (empty for unit).
   const std::vector<Field>& list() const;
   ZARN_NODE_DECLARE(Fields);
@@ -78,7 +78,7 @@ struct DataUnion {
 };
 
 struct Data {
-  std::variant<DataStruct, DataEnum, DataUnion> kind;
+  OneOf<DataStruct, DataEnum, DataUnion> kind;
   ZARN_NODE_DECLARE(Data);
 };
 

@@ -276,17 +276,17 @@ Expr parse_labeled(Parser& p, std::optional<Label> label) {
 }  // namespace
 
 bool is_block_like(const Expr& e) {
-  if (std::holds_alternative<ExprBlock>(e.kind) ||
-      std::holds_alternative<ExprIf>(e.kind) ||
-      std::holds_alternative<ExprMatch>(e.kind) ||
-      std::holds_alternative<ExprLoop>(e.kind) ||
-      std::holds_alternative<ExprWhile>(e.kind) ||
-      std::holds_alternative<ExprForLoop>(e.kind) ||
-      std::holds_alternative<ExprUnsafe>(e.kind) ||
-      std::holds_alternative<ExprConst>(e.kind)) {
+  if (holds_alternative<ExprBlock>(e.kind) ||
+      holds_alternative<ExprIf>(e.kind) ||
+      holds_alternative<ExprMatch>(e.kind) ||
+      holds_alternative<ExprLoop>(e.kind) ||
+      holds_alternative<ExprWhile>(e.kind) ||
+      holds_alternative<ExprForLoop>(e.kind) ||
+      holds_alternative<ExprUnsafe>(e.kind) ||
+      holds_alternative<ExprConst>(e.kind)) {
     return true;
   }
-  if (auto* mac = std::get_if<ExprMacro>(&e.kind)) {
+  if (auto* mac = get_if<ExprMacro>(&e.kind)) {
     return mac->mac.delimiter.delimiter == Delimiter::Brace;
   }
   return false;

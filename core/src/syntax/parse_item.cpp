@@ -166,8 +166,8 @@ Parsed<T> parse_all(Cursor cursor, F parse) {
 
 const std::vector<Field>& Fields::list() const {
   static const std::vector<Field> kNone;
-  if (auto* named = std::get_if<FieldsNamed>(&kind)) return named->named.items;
-  if (auto* unnamed = std::get_if<FieldsUnnamed>(&kind)) {
+  if (auto* named = get_if<FieldsNamed>(&kind)) return named->named.items;
+  if (auto* unnamed = get_if<FieldsUnnamed>(&kind)) {
     return unnamed->unnamed.items;
   }
   return kNone;

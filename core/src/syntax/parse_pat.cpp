@@ -189,7 +189,7 @@ Pat parse_pat_no_top_alt(Parser& p) {
     } else {
       Punctuated<Pat> elems = parse_comma_list(g, parse_pat);
       if (elems.size() == 1 && !elems.trailing() &&
-          !std::holds_alternative<PatRest>(elems.items[0].kind)) {
+          !holds_alternative<PatRest>(elems.items[0].kind)) {
         out.kind = PatParen{paren, Box<Pat>(std::move(elems.items[0]))};
       } else {
         out.kind = PatTuple{paren, std::move(elems)};

@@ -38,9 +38,9 @@ ZARN_COLD void make_bare_trait_object(Parser& p, Type& out,
   bound->paren = paren;
   if (paren) {
     bound->path = std::move(
-        std::get<TypePath>(std::get<TypeParen>(out.kind).elem->kind).path);
+        get<TypePath>(get<TypeParen>(out.kind).elem->kind).path);
   } else {
-    bound->path = std::move(std::get<TypePath>(out.kind).path);
+    bound->path = std::move(get<TypePath>(out.kind).path);
   }
   auto& obj = out.kind.emplace<TypeTraitObject>();
   obj.bounds.push(TypeParamBound{std::move(*bound)});
@@ -48,7 +48,7 @@ ZARN_COLD void make_bare_trait_object(Parser& p, Type& out,
 }
 
 ZARN_COLD void make_type_macro(Parser& p, Type& out) {
-  auto path = std::make_unique<Path>(std::move(std::get<TypePath>(out.kind).path));
+  auto path = std::make_unique<Path>(std::move(get<TypePath>(out.kind).path));
   out.kind.emplace<TypeMacro>().mac = parse_macro_after_path(p, std::move(*path));
 }
 
@@ -73,7 +73,7 @@ void parse_paren_type(Parser& p, AllowPlus plus, Type& out) {
   Box<Type> first = internal::parse_boxed_type(g, AllowPlus::Yes);
   if (!g.peek_punct(',')) {
     p.finish_group(g);
-    auto* path = std::get_if<TypePath>(&first->kind);
+    auto* path = get_if<TypePath>(&first->kind);
     bool bound = plus == AllowPlus::Yes && p.peek_punct('+') && path &&
                  !path->qself;
     auto& inner = out.kind.emplace<TypeParen>();
@@ -311,7 +311,7 @@ ZARN_COLD void parse_for_type(Parser& p, AllowPlus plus, Type& out) {
   }
   auto& obj = out.kind.emplace<TypeTraitObject>();
   TraitBound& first =
-      std::get<TraitBound>(obj.bounds.items.emplace_back().kind);
+      get<TraitBound>(obj.bounds.items.emplace_back().kind);
   first.lifetimes = std::move(*binder);
   internal::parse_path_into(p, PathStyle::Type, first.path);
   if (plus == AllowPlus::Yes && p.peek_punct('+')) {

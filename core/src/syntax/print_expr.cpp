@@ -32,7 +32,7 @@ std::string BinOp::text() const {
 
 void print(const Expr& node, TokenStream& out) {
   print_attrs(node.attrs, out);
-  std::visit([&](const auto& kind) { print(kind, out); }, node.kind);
+  visit([&](const auto& kind) { print(kind, out); }, node.kind);
 }
 
 void print(const ExprArray& node, TokenStream& out) {
@@ -285,7 +285,7 @@ void print(const Block& node, TokenStream& out) {
 }
 
 void print(const Stmt& node, TokenStream& out) {
-  std::visit([&](const auto& kind) { print(kind, out); }, node.kind);
+  visit([&](const auto& kind) { print(kind, out); }, node.kind);
 }
 
 void print(const LocalInit& node, TokenStream& out) {
@@ -320,7 +320,7 @@ void print(const StmtEmpty& node, TokenStream& out) { out.push(node.semi); }
 // --- Patterns -------------------------------------------------------------------
 
 void print(const Pat& node, TokenStream& out) {
-  std::visit([&](const auto& kind) { print(kind, out); }, node.kind);
+  visit([&](const auto& kind) { print(kind, out); }, node.kind);
 }
 
 void print(const PatIdent& node, TokenStream& out) {

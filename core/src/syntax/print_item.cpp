@@ -29,8 +29,8 @@ void print(const FieldsUnnamed& node, TokenStream& out) {
 }
 
 void print(const Fields& node, TokenStream& out) {
-  if (auto* named = std::get_if<FieldsNamed>(&node.kind)) print(*named, out);
-  if (auto* unnamed = std::get_if<FieldsUnnamed>(&node.kind)) {
+  if (auto* named = get_if<FieldsNamed>(&node.kind)) print(*named, out);
+  if (auto* unnamed = get_if<FieldsUnnamed>(&node.kind)) {
     print(*unnamed, out);
   }
 }
@@ -63,18 +63,18 @@ void print(const DataUnion& node, TokenStream& out) {
 }
 
 void print(const Data& node, TokenStream& out) {
-  std::visit([&](const auto& data) { print(data, out); }, node.kind);
+  visit([&](const auto& data) { print(data, out); }, node.kind);
 }
 
 void print(const DeriveInput& node, TokenStream& out) {
   for (const Attribute& attr : node.attrs) print(attr, out);
   print(node.vis, out);
   const Generics& generics = node.generics;
-  if (auto* data = std::get_if<DataStruct>(&node.data.kind)) {
+  if (auto* data = get_if<DataStruct>(&node.data.kind)) {
     out.push(data->struct_token);
     out.push(node.ident);
     print(generics, out);
-    if (std::holds_alternative<FieldsUnnamed>(data->fields.kind)) {
+    if (holds_alternative<FieldsUnnamed>(data->fields.kind)) {
       print(data->fields, out);
       print_where(generics, out);
     } else {
@@ -82,13 +82,13 @@ void print(const DeriveInput& node, TokenStream& out) {
       print(data->fields, out);
     }
     if (data->semi) out.push(*data->semi);
-  } else if (auto* data = std::get_if<DataEnum>(&node.data.kind)) {
+  } else if (auto* data = get_if<DataEnum>(&node.data.kind)) {
     out.push(data->enum_token);
     out.push(node.ident);
     print(generics, out);
     print_where(generics, out);
     print_group(data->brace, out, [&] { print(data->variants, out); });
-  } else if (auto* data = std::get_if<DataUnion>(&node.data.kind)) {
+  } else if (auto* data = get_if<DataUnion>(&node.data.kind)) {
     out.push(data->union_token);
     out.push(node.ident);
     print(generics, out);

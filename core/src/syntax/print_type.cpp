@@ -17,9 +17,9 @@ void print(const Attribute& node, TokenStream& out) {
   print_opt(node.bang, out);
   auto meta = [&] {
     print(node.path, out);
-    if (auto* list = std::get_if<AttrList>(&node.args)) {
+    if (auto* list = get_if<AttrList>(&node.args)) {
       print_group(list->delimiter, out, [&] { out.append(list->tokens); });
-    } else if (auto* nv = std::get_if<AttrNameValue>(&node.args)) {
+    } else if (auto* nv = get_if<AttrNameValue>(&node.args)) {
       out.push(nv->eq);
       print(*nv->value, out);
     }
@@ -59,10 +59,10 @@ void print(const PathSegment& node, TokenStream& out) {
 }
 
 void print(const PathArguments& node, TokenStream& out) {
-  std::visit(
+  visit(
       [&](const auto& args) {
         if constexpr (!std::is_same_v<std::decay_t<decltype(args)>,
-                                      std::monostate>) {
+                                      Empty>) {
           print(args, out);
         }
       },
@@ -82,7 +82,7 @@ void print(const ParenthesizedGenericArguments& node, TokenStream& out) {
 }
 
 void print(const GenericArgument& node, TokenStream& out) {
-  std::visit(
+  visit(
       [&](const auto& arg) {
         if constexpr (std::is_same_v<std::decay_t<decltype(arg)>, Box<Expr>>) {
           print(*arg, out);
@@ -184,7 +184,7 @@ void print(const Abi& node, TokenStream& out) {
 }
 
 void print(const Type& node, TokenStream& out) {
-  std::visit([&](const auto& ty) { print(ty, out); }, node.kind);
+  visit([&](const auto& ty) { print(ty, out); }, node.kind);
 }
 
 void print(const TypeArray& node, TokenStream& out) {
@@ -275,7 +275,7 @@ void print(const TypeTuple& node, TokenStream& out) {
 }
 
 void print(const TypeParamBound& node, TokenStream& out) {
-  std::visit([&](const auto& bound) { print(bound, out); }, node.kind);
+  visit([&](const auto& bound) { print(bound, out); }, node.kind);
 }
 
 void print(const TraitBound& node, TokenStream& out) {
@@ -295,7 +295,7 @@ void print(const PreciseCapture& node, TokenStream& out) {
   out.push(node.use_token);
   out.push(node.lt);
   for (std::size_t i = 0; i < node.params.size(); ++i) {
-    std::visit([&](const auto& param) { print(param, out); },
+    visit([&](const auto& param) { print(param, out); },
                node.params.items[i]);
     if (i < node.params.seps.size()) out.push(node.params.seps[i]);
   }
@@ -303,7 +303,7 @@ void print(const PreciseCapture& node, TokenStream& out) {
 }
 
 void print(const GenericParam& node, TokenStream& out) {
-  std::visit([&](const auto& param) { print(param, out); }, node.kind);
+  visit([&](const auto& param) { print(param, out); }, node.kind);
 }
 
 void print(const LifetimeParam& node, TokenStream& out) {
@@ -346,7 +346,7 @@ void print(const WhereClause& node, TokenStream& out) {
 }
 
 void print(const WherePredicate& node, TokenStream& out) {
-  std::visit([&](const auto& pred) { print(pred, out); }, node.kind);
+  visit([&](const auto& pred) { print(pred, out); }, node.kind);
 }
 
 void print(const PredicateLifetime& node, TokenStream& out) {

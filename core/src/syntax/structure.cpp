@@ -45,7 +45,7 @@ void VariantInfo::pat(TokenStream& out) const {
     out.push(variant_->ident);
   }
   const auto& list = fields_->list();
-  if (std::holds_alternative<FieldsNamed>(fields_->kind)) {
+  if (holds_alternative<FieldsNamed>(fields_->kind)) {
     std::size_t at = out.open_group(tokens::make_group(Delimiter::Brace));
     for (std::size_t i = 0; i < list.size(); ++i) {
       out.push(*list[i].ident);
@@ -54,7 +54,7 @@ void VariantInfo::pat(TokenStream& out) const {
       out.push(tokens::make_punct(',', Spacing::Alone));
     }
     out.close_group(at);
-  } else if (std::holds_alternative<FieldsUnnamed>(fields_->kind)) {
+  } else if (holds_alternative<FieldsUnnamed>(fields_->kind)) {
     std::size_t at =
         out.open_group(tokens::make_group(Delimiter::Parenthesis));
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -69,17 +69,17 @@ Parsed<Structure> build_structure(const DeriveInput& input,
                                   tokens::Arena& arena) {
   Parsed<Structure> out;
   std::vector<VariantInfo> variants;
-  if (auto* data = std::get_if<DataStruct>(&input.data.kind)) {
+  if (auto* data = get_if<DataStruct>(&input.data.kind)) {
     variants.emplace_back(input, nullptr, data->fields,
                           bind_fields(data->fields, arena));
-  } else if (auto* data = std::get_if<DataEnum>(&input.data.kind)) {
+  } else if (auto* data = get_if<DataEnum>(&input.data.kind)) {
     variants.reserve(data->variants.size());
     for (const Variant& variant : data->variants.items) {
       variants.emplace_back(input, &variant, variant.fields,
                             bind_fields(variant.fields, arena));
     }
   } else {
-    const auto& data_union = std::get<DataUnion>(input.data.kind);
+    const auto& data_union = get<DataUnion>(input.data.kind);
     out.error = tokens::Error(data_union.union_token.span,
                               "unexpected unsupported untagged union");
     return out;

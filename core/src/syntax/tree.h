@@ -67,7 +67,7 @@ class Box {
   T* p_ = nullptr;
 };
 
-// The special members and equality of a node that wraps a std::variant
+// The special members and equality of a node that wraps a OneOf
 // `kind`, declared here and defined in one translation unit: the special
 // members (defaulted) by ZARN_NODE_DEFINE, equality by hand (clang 14 crashes
 // on an out-of-line defaulted comparison). Copying, destroying or comparing the variant instantiates

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <utility>
-#include <variant>
+#include "syntax/one_of.h"
 #include <vector>
 
 #include "syntax/parser.h"
@@ -54,7 +54,7 @@ struct ParenthesizedGenericArguments {
 
 // What follows a segment's identifier: nothing, `<...>` or `(...) -> ...`.
 struct PathArguments {
-  std::variant<std::monostate, AngleBracketedGenericArguments,
+  OneOf<Empty, AngleBracketedGenericArguments,
                ParenthesizedGenericArguments>
       kind;
   bool empty() const { return kind.index() == 0; }
@@ -122,7 +122,7 @@ struct Attribute {
   // The invisible group that a macro_rules! `$m:meta` arrives in.
   std::optional<Token> meta_group;
   Path path;
-  std::variant<std::monostate, AttrList, AttrNameValue> args;
+  OneOf<Empty, AttrList, AttrNameValue> args;
   bool operator==(const Attribute&) const = default;
 };
 
@@ -278,7 +278,7 @@ struct TypeTuple {
 };
 
 struct Type {
-  std::variant<TypeArray, TypeBareFn, TypeGroup, TypeImplTrait, TypeInfer,
+  OneOf<TypeArray, TypeBareFn, TypeGroup, TypeImplTrait, TypeInfer,
                TypeMacro, TypeNever, TypeParen, TypePath, TypePtr,
                TypeReference, TypeSlice, TypeTraitObject, TypeTuple>
       kind;
@@ -311,13 +311,13 @@ struct TraitBound {
 struct PreciseCapture {
   Token use_token;
   Token lt;
-  Punctuated<std::variant<Lifetime, Token>> params;
+  Punctuated<OneOf<Lifetime, Token>> params;
   Token gt;
   bool operator==(const PreciseCapture&) const = default;
 };
 
 struct TypeParamBound {
-  std::variant<TraitBound, Lifetime, PreciseCapture> kind;
+  OneOf<TraitBound, Lifetime, PreciseCapture> kind;
   ZARN_NODE_DECLARE(TypeParamBound);
 };
 
@@ -358,7 +358,7 @@ struct Constraint {
 // block. A bare path argument is always a Type, as the parser cannot tell a
 // const from a type by its name.
 struct GenericArgument {
-  std::variant<Lifetime, Type, Box<Expr>, AssocType, AssocConst, Constraint>
+  OneOf<Lifetime, Type, Box<Expr>, AssocType, AssocConst, Constraint>
       kind;
   ZARN_NODE_DECLARE(GenericArgument);
 };
@@ -398,7 +398,7 @@ struct ConstParam {
 };
 
 struct GenericParam {
-  std::variant<LifetimeParam, TypeParam, ConstParam> kind;
+  OneOf<LifetimeParam, TypeParam, ConstParam> kind;
   ZARN_NODE_DECLARE(GenericParam);
 };
 
@@ -420,7 +420,7 @@ struct PredicateType {
 };
 
 struct WherePredicate {
-  std::variant<PredicateLifetime, PredicateType> kind;
+  OneOf<PredicateLifetime, PredicateType> kind;
   ZARN_NODE_DECLARE(WherePredicate);
 };
 

@@ -27,6 +27,9 @@ class Visit {
 #include "syntax/expr_nodes.def"
 #undef ZARN_NODE
 
+// Calls visit_attribute on every attribute of a list.
+void walk_attrs(Visit& v, const std::vector<Attribute>& attrs);
+
 }  // namespace zarn::syntax
 
 #endif  // ZARN_SYNTAX_VISIT_H_

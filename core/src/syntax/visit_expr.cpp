@@ -10,10 +10,6 @@ namespace zarn::syntax {
 
 namespace {
 
-void visit_attrs(Visit& v, const std::vector<Attribute>& attrs) {
-  for (const Attribute& attr : attrs) v.visit_attribute(attr);
-}
-
 void visit_opt_expr(Visit& v, const Box<Expr>& node) {
   if (node) v.visit_expr(*node);
 }
@@ -41,7 +37,7 @@ void visit_qpath(Visit& v, const std::optional<QSelf>& qself,
 // --- Expressions -------------------------------------------------------------
 
 void walk_expr(Visit& v, const Expr& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   struct {
     Visit& v;
 #define ZARN_EXPR_KIND(TypeName, snake_name) \
@@ -85,7 +81,7 @@ void walk_expr(Visit& v, const Expr& node) {
     ZARN_EXPR_KIND(ExprWhile, expr_while)
 #undef ZARN_EXPR_KIND
   } dispatch{v};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
 }
 
 void walk_expr_array(Visit& v, const ExprArray& node) {
@@ -188,7 +184,7 @@ void walk_expr_loop(Visit& v, const ExprLoop& node) {
 void walk_expr_macro(Visit& v, const ExprMacro& node) { v.visit_macro(node.mac); }
 
 void walk_arm(Visit& v, const Arm& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   v.visit_pat(*node.pat);
   visit_opt_expr(v, node.guard);
   v.visit_expr(*node.body);
@@ -196,7 +192,7 @@ void walk_arm(Visit& v, const Arm& node) {
 
 void walk_expr_match(Visit& v, const ExprMatch& node) {
   v.visit_expr(*node.expr);
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   for (const Arm& arm : node.arms) v.visit_arm(arm);
 }
 
@@ -239,7 +235,7 @@ void walk_expr_return(Visit& v, const ExprReturn& node) {
 }
 
 void walk_field_value(Visit& v, const FieldValue& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   visit_opt_expr(v, node.expr);
 }
 
@@ -274,7 +270,7 @@ void walk_expr_while(Visit& v, const ExprWhile& node) {
 void walk_label(Visit& v, const Label& node) { v.visit_lifetime(node.name); }
 
 void walk_block(Visit& v, const Block& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   for (const Stmt& stmt : node.stmts) v.visit_stmt(stmt);
 }
 
@@ -286,7 +282,7 @@ void walk_stmt(Visit& v, const Stmt& node) {
     void operator()(const StmtExpr& n) { v.visit_stmt_expr(n); }
     void operator()(const StmtEmpty& n) { v.visit_stmt_empty(n); }
   } dispatch{v};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
 }
 
 void walk_local_init(Visit& v, const LocalInit& node) {
@@ -295,7 +291,7 @@ void walk_local_init(Visit& v, const LocalInit& node) {
 }
 
 void walk_local(Visit& v, const Local& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   v.visit_pat(*node.pat);
   if (node.ty) v.visit_type(*node.ty);
   if (node.init) v.visit_local_init(*node.init);
@@ -330,7 +326,7 @@ void walk_pat(Visit& v, const Pat& node) {
     void operator()(const PatType& n) { v.visit_pat_type(n); }
     void operator()(const PatWild& n) { v.visit_pat_wild(n); }
   } dispatch{v};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
 }
 
 void walk_pat_ident(Visit& v, const PatIdent& node) {
@@ -365,7 +361,7 @@ void walk_pat_slice(Visit& v, const PatSlice& node) {
 }
 
 void walk_field_pat(Visit& v, const FieldPat& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   v.visit_pat(*node.pat);
 }
 

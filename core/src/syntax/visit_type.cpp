@@ -5,17 +5,13 @@
 
 namespace zarn::syntax {
 
-namespace {
-
-void visit_attrs(Visit& v, const std::vector<Attribute>& attrs) {
+void walk_attrs(Visit& v, const std::vector<Attribute>& attrs) {
   for (const Attribute& attr : attrs) v.visit_attribute(attr);
 }
 
-}  // namespace
-
 void walk_attribute(Visit& v, const Attribute& node) {
   v.visit_path(node.path);
-  if (auto* nv = std::get_if<AttrNameValue>(&node.args)) {
+  if (auto* nv = get_if<AttrNameValue>(&node.args)) {
     v.visit_expr(*nv->value);
   }
 }
@@ -33,10 +29,10 @@ void walk_path_segment(Visit& v, const PathSegment& node) {
 }
 
 void walk_path_arguments(Visit& v, const PathArguments& node) {
-  if (auto* angle = std::get_if<AngleBracketedGenericArguments>(&node.kind)) {
+  if (auto* angle = get_if<AngleBracketedGenericArguments>(&node.kind)) {
     v.visit_angle_bracketed_generic_arguments(*angle);
   } else if (auto* paren =
-                 std::get_if<ParenthesizedGenericArguments>(&node.kind)) {
+                 get_if<ParenthesizedGenericArguments>(&node.kind)) {
     v.visit_parenthesized_generic_arguments(*paren);
   }
 }
@@ -64,7 +60,7 @@ void walk_generic_argument(Visit& v, const GenericArgument& node) {
     void operator()(const AssocConst& n) { v.visit_assoc_const(n); }
     void operator()(const Constraint& n) { v.visit_constraint(n); }
   } dispatch{v};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
 }
 
 void walk_assoc_type(Visit& v, const AssocType& node) {
@@ -118,7 +114,7 @@ void walk_type(Visit& v, const Type& node) {
     void operator()(const TypeTraitObject& n) { v.visit_type_trait_object(n); }
     void operator()(const TypeTuple& n) { v.visit_type_tuple(n); }
   } dispatch{v};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
 }
 
 void walk_type_array(Visit& v, const TypeArray& node) {
@@ -135,12 +131,12 @@ void walk_type_bare_fn(Visit& v, const TypeBareFn& node) {
 }
 
 void walk_bare_fn_arg(Visit& v, const BareFnArg& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   v.visit_type(node.ty);
 }
 
 void walk_bare_variadic(Visit& v, const BareVariadic& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
 }
 
 void walk_type_group(Visit& v, const TypeGroup& node) {
@@ -192,7 +188,7 @@ void walk_type_param_bound(Visit& v, const TypeParamBound& node) {
     void operator()(const Lifetime& n) { v.visit_lifetime(n); }
     void operator()(const PreciseCapture& n) { v.visit_precise_capture(n); }
   } dispatch{v};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
 }
 
 void walk_trait_bound(Visit& v, const TraitBound& node) {
@@ -202,7 +198,7 @@ void walk_trait_bound(Visit& v, const TraitBound& node) {
 
 void walk_precise_capture(Visit& v, const PreciseCapture& node) {
   for (const auto& param : node.params.items) {
-    if (auto* lt = std::get_if<Lifetime>(&param)) v.visit_lifetime(*lt);
+    if (auto* lt = get_if<Lifetime>(&param)) v.visit_lifetime(*lt);
   }
 }
 
@@ -213,23 +209,23 @@ void walk_generic_param(Visit& v, const GenericParam& node) {
     void operator()(const TypeParam& n) { v.visit_type_param(n); }
     void operator()(const ConstParam& n) { v.visit_const_param(n); }
   } dispatch{v};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
 }
 
 void walk_lifetime_param(Visit& v, const LifetimeParam& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   v.visit_lifetime(node.lifetime);
   for (const Lifetime& lt : node.bounds.items) v.visit_lifetime(lt);
 }
 
 void walk_type_param(Visit& v, const TypeParam& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   for (const TypeParamBound& b : node.bounds.items) v.visit_type_param_bound(b);
   if (node.default_type) v.visit_type(*node.default_type);
 }
 
 void walk_const_param(Visit& v, const ConstParam& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   v.visit_type(node.ty);
   if (node.default_value) v.visit_expr(*node.default_value);
 }
@@ -248,10 +244,10 @@ void walk_where_clause(Visit& v, const WhereClause& node) {
 }
 
 void walk_where_predicate(Visit& v, const WherePredicate& node) {
-  if (auto* lt = std::get_if<PredicateLifetime>(&node.kind)) {
+  if (auto* lt = get_if<PredicateLifetime>(&node.kind)) {
     v.visit_predicate_lifetime(*lt);
   } else {
-    v.visit_predicate_type(std::get<PredicateType>(node.kind));
+    v.visit_predicate_type(get<PredicateType>(node.kind));
   }
 }
 
@@ -267,15 +263,15 @@ void walk_predicate_type(Visit& v, const PredicateType& node) {
 }
 
 void walk_field(Visit& v, const Field& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_type(node.ty);
 }
 
 void walk_fields(Visit& v, const Fields& node) {
-  if (auto* named = std::get_if<FieldsNamed>(&node.kind)) {
+  if (auto* named = get_if<FieldsNamed>(&node.kind)) {
     v.visit_fields_named(*named);
-  } else if (auto* unnamed = std::get_if<FieldsUnnamed>(&node.kind)) {
+  } else if (auto* unnamed = get_if<FieldsUnnamed>(&node.kind)) {
     v.visit_fields_unnamed(*unnamed);
   }
 }
@@ -289,7 +285,7 @@ void walk_fields_unnamed(Visit& v, const FieldsUnnamed& node) {
 }
 
 void walk_variant(Visit& v, const Variant& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   v.visit_fields(node.fields);
   if (node.discriminant) v.visit_expr(*node.discriminant);
 }
@@ -301,7 +297,7 @@ void walk_data(Visit& v, const Data& node) {
     void operator()(const DataEnum& n) { v.visit_data_enum(n); }
     void operator()(const DataUnion& n) { v.visit_data_union(n); }
   } dispatch{v};
-  std::visit(dispatch, node.kind);
+  visit(dispatch, node.kind);
 }
 
 void walk_data_struct(Visit& v, const DataStruct& node) {
@@ -317,7 +313,7 @@ void walk_data_union(Visit& v, const DataUnion& node) {
 }
 
 void walk_derive_input(Visit& v, const DeriveInput& node) {
-  visit_attrs(v, node.attrs);
+  walk_attrs(v, node.attrs);
   v.visit_visibility(node.vis);
   v.visit_generics(node.generics);
   v.visit_data(node.data);
