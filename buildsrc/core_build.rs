@@ -53,6 +53,9 @@ pub fn build_core(core: &Path) {
         ]
         .map(String::from),
     );
+    // The unity units include the sources as "src/...".
+    args.push("-iquote".into());
+    args.push(core.display().to_string());
     args.push(format!("-I{}", core.join("src").display()));
     args.push(format!("-I{}", core.join("include").display()));
     args.extend(command_words(&lookup(&triple, "CXXFLAGS").unwrap_or_default()));
@@ -66,14 +69,18 @@ pub fn build_core(core: &Path) {
     let command_line = format!("{program} {}", args.join(" "));
     let same_command = fs::read_to_string(&stamp).is_ok_and(|s| s == command_line);
 
-    let objects: Vec<PathBuf> = sources
-        .iter()
-        .map(|s| obj_dir.join(format!("{}.o", s.replace(['/', '\\'], "_"))))
-        .collect();
     let jobs = env("NUM_JOBS")
         .and_then(|n| n.parse::<usize>().ok())
         .unwrap_or(1)
         .clamp(1, sources.len().max(1));
+    // One unity unit per job: the headers every file includes are parsed and
+    // their templates instantiated once per unit instead of once per file.
+    let units: Vec<PathBuf> = unity_units(&sources, jobs)
+        .iter()
+        .enumerate()
+        .map(|(i, files)| write_unit(&obj_dir, i, files))
+        .collect();
+    let objects: Vec<PathBuf> = units.iter().map(|u| u.with_extension("o")).collect();
     let next = AtomicUsize::new(0);
     let failures = Mutex::new(Vec::<String>::new());
     let warnings = Mutex::new(Vec::<String>::new());
@@ -81,8 +88,7 @@ pub fn build_core(core: &Path) {
         for _ in 0..jobs {
             scope.spawn(|| loop {
                 let i = next.fetch_add(1, Ordering::Relaxed);
-                let Some(source) = sources.get(i) else { break };
-                let src = core.join(source);
+                let Some(src) = units.get(i) else { break };
                 let obj = &objects[i];
                 let dep = obj.with_extension("d");
                 if same_command && up_to_date(obj, &dep) {
@@ -94,7 +100,7 @@ pub fn build_core(core: &Path) {
                     .arg("-MF")
                     .arg(&dep)
                     .arg("-c")
-                    .arg(&src)
+                    .arg(src)
                     .arg("-o")
                     .arg(obj)
                     .stdin(Stdio::null())
@@ -107,7 +113,7 @@ pub fn build_core(core: &Path) {
                         }
                     }
                     Ok(o) => failures.lock().unwrap().push(format!(
-                        "zarn-derive: {} failed to compile:\n{}",
+                        "zarn-derive: the C++ core failed to compile ({}):\n{}",
                         src.display(),
                         String::from_utf8_lossy(&o.stderr)
                     )),
@@ -209,10 +215,10 @@ fn command_words(text: &str) -> Vec<String> {
 /// `# [` section line.
 const TOOLS_SECTION: &str = "# [tools]";
 
-/// The derive's translation units, in the order they are listed (heaviest
-/// first, so that the longest compiles start first): one path per line, `#`
-/// lines and blanks skipped, and so is the tools section.
-fn read_sources(list: &Path) -> Vec<String> {
+/// The derive's translation units with their cost figures, in the order they
+/// are listed: one path per line, optionally followed by a number (10 when
+/// missing); `#` lines and blanks are skipped, and so is the tools section.
+fn read_sources(list: &Path) -> Vec<(String, u32)> {
     let text = fs::read_to_string(list)
         .unwrap_or_else(|e| fail(&format!("zarn-derive: cannot read {}: {e}", list.display())));
     let mut in_tools = false;
@@ -221,10 +227,50 @@ fn read_sources(list: &Path) -> Vec<String> {
         if line.starts_with("# [") {
             in_tools = line.starts_with(TOOLS_SECTION);
         } else if !line.is_empty() && !line.starts_with('#') && !in_tools {
-            sources.push(line.to_string());
+            let mut words = line.split_whitespace();
+            let path = words.next().unwrap_or_default().to_string();
+            let cost = words.next().and_then(|w| w.parse().ok()).unwrap_or(10);
+            sources.push((path, cost));
         }
     }
     sources
+}
+
+/// Deals the sources into `count` units: heaviest first, each to the unit
+/// with the least cost so far (ties to the first). Every unit keeps its files
+/// in list order, so the same list and count always give the same units.
+fn unity_units(sources: &[(String, u32)], count: usize) -> Vec<Vec<&str>> {
+    let mut order: Vec<usize> = (0..sources.len()).collect();
+    order.sort_by_key(|&i| std::cmp::Reverse(sources[i].1));
+    let mut load = vec![0u64; count];
+    let mut members: Vec<Vec<usize>> = vec![Vec::new(); count];
+    for i in order {
+        let unit = (0..count).min_by_key(|&u| load[u]).unwrap_or(0);
+        load[unit] += u64::from(sources[i].1.max(1));
+        members[unit].push(i);
+    }
+    members
+        .into_iter()
+        .filter(|m| !m.is_empty())
+        .map(|mut m| {
+            m.sort_unstable();
+            m.into_iter().map(|i| sources[i].0.as_str()).collect()
+        })
+        .collect()
+}
+
+/// Writes `unit_<index>.cpp`, which includes `files`, unless it already has
+/// that text (its time stamp then keeps the object up to date).
+fn write_unit(obj_dir: &Path, index: usize, files: &[&str]) -> PathBuf {
+    let path = obj_dir.join(format!("unit_{index}.cpp"));
+    let mut text = String::from("// Written by zarn-derive's build script: one unity unit of the C++ core.\n");
+    for file in files {
+        text.push_str(&format!("#include \"{}\"\n", file.replace('\\', "/")));
+    }
+    if fs::read_to_string(&path).ok().as_deref() != Some(text.as_str()) {
+        fs::write(&path, &text).unwrap_or_else(|e| fail(&format!("zarn-derive: {}: {e}", path.display())));
+    }
+    path
 }
 
 /// rerun-if-changed for the source list and every file below `dirs`, walked

@@ -47,6 +47,16 @@ Expr parse_let_scrutinee(Parser& p, AllowStruct allow);
 bool can_begin_expr(const Parser& p, AllowStruct allow);
 
 // parse_expr_atom.cpp
+// The control-flow atoms (parse_expr_control.cpp): an optional `'label:`,
+// `if` (at the keyword), `match`, a closure (peek_closure says whether one
+// starts here) and what follows a label: a loop or a block.
+std::optional<Label> parse_opt_label(Parser& p);
+Expr parse_if(Parser& p);
+ExprMatch parse_match(Parser& p);
+ExprClosure parse_closure(Parser& p, AllowStruct allow);
+bool peek_closure(const Parser& p);
+Expr parse_labeled(Parser& p, std::optional<Label> label);
+
 Expr parse_atom(Parser& p, AllowStruct allow);
 Expr parse_postfix(Parser& p, Expr base);
 // Block-like expressions end an expression statement or a match arm without
