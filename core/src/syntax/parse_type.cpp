@@ -2,6 +2,7 @@
 // a bound list continues with `+` only where a full type is allowed, so
 // `Box<dyn A + B>` is one trait object while `&dyn A + B` stops after `A`.
 #include <memory>
+#include <unordered_set>
 #include <utility>
 
 #include "syntax/expr.h"
@@ -9,6 +10,12 @@
 #include "syntax/ty.h"
 
 namespace zarn::syntax {
+
+struct GroupMemo {
+  std::unordered_set<const Token*> groups;
+};
+
+ParseState::~ParseState() { delete not_types; }
 
 using internal::AllowEmpty;
 using internal::AllowPlus;
@@ -242,16 +249,17 @@ ZARN_COLD void parse_assoc_item(
 // expression.
 ZARN_COLD void parse_group_argument(Parser& p, GenericArgument& arg) {
   const Token* group = p.peek();
-  auto known = p.state().group_is_type.find(group);
-  if (known == p.state().group_is_type.end() || known->second) {
+  GroupMemo*& memo = p.state().not_types;
+  if (!memo || !memo->groups.contains(group)) {
     Parser attempt = p;
     Type ty = internal::parse_type(attempt, AllowPlus::Yes);
-    p.state().group_is_type[group] = !attempt.failed();
     if (!attempt.failed()) {
       p = std::move(attempt);
       arg.kind = std::move(ty);
       return;
     }
+    if (!memo) memo = new GroupMemo;
+    memo->groups.insert(group);
   }
   Parser sub = p.take(1);
   arg.kind = Box<Expr>(parse_expr(sub));

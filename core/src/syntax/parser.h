@@ -13,7 +13,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "syntax/tree.h"
 #include "tokens/error.h"
@@ -42,9 +41,16 @@ inline constexpr int kMaxNestingDepth = 64;
 // generic arguments (a `$t:ty` or a `$e:expr`), so that deciding between the
 // two is done once per group rather than once per enclosing attempt, which
 // would take time exponential in the nesting.
+struct GroupMemo;
 struct ParseState {
+  ParseState() = default;
+  ParseState(const ParseState&) = delete;
+  ParseState& operator=(const ParseState&) = delete;
+  ~ParseState();
   int depth = 0;
-  std::unordered_map<const Token*, bool> group_is_type;
+  // The invisible groups found not to hold a type; made on first use, owned
+  // (defined with the generic-argument parser, which alone uses it).
+  GroupMemo* not_types = nullptr;
 };
 
 class Parser {
