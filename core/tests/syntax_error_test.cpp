@@ -113,6 +113,35 @@ TEST(SyntaxErrors, SingleIdentAndWherePredicate) {
   EXPECT_FALSE(parse_where_predicate(two.tokens).ok());
 }
 
+// Keywords: every one is refused as an identifier; words that share a prefix,
+// a length or a first letter with one, contextual keywords and the 2024 `gen`
+// are identifiers.
+TEST(SyntaxErrors, KeywordsAreNotIdentifiers) {
+  constexpr std::string_view kKeywords[] = {
+      "Self",  "_",      "abstract", "as",     "async",   "await",  "become",
+      "box",   "break",  "const",    "continue", "crate", "do",     "dyn",
+      "else",  "enum",   "extern",   "false",  "final",   "fn",     "for",
+      "if",    "impl",   "in",       "let",    "loop",    "macro",  "match",
+      "mod",   "move",   "mut",      "override", "priv",  "pub",    "ref",
+      "return", "self",  "static",   "struct", "super",   "trait",  "true",
+      "try",   "type",   "typeof",   "unsafe", "unsized", "use",    "virtual",
+      "where", "while",  "yield"};
+  for (std::string_view word : kKeywords) {
+    SCOPED_TRACE(std::string(word));
+    EXPECT_TRUE(is_keyword(word));
+  }
+  constexpr std::string_view kIdentifiers[] = {
+      "",        "a",      "S",       "self_",  "Self_",  "sel",     "elf",
+      "types",   "typ",    "Type",    "SELF",   "__",     "_a",      "a_",
+      "abstracts", "continues", "override_", "union", "auto", "macro_rules",
+      "raw",     "safe",   "gen",     "dyn2",   "f",      "i",       "u8",
+      "Vec",     "T",      "zz",      "yields"};
+  for (std::string_view word : kIdentifiers) {
+    SCOPED_TRACE(std::string(word));
+    EXPECT_FALSE(is_keyword(word));
+  }
+}
+
 // --- Depth -------------------------------------------------------------------
 
 using test::kBudget;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -216,29 +217,55 @@ std::string describe(const Token& token) {
   }
 }
 
+namespace {
+
+// A word of up to eight characters as one integer, its first character in
+// the highest byte used: distinct words give distinct keys, since no
+// identifier contains NUL.
+constexpr std::uint64_t pack_word(std::string_view word) {
+  std::uint64_t key = 0;
+  for (char c : word) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
+// The strict and reserved keywords of the 2018+ editions, and `_`, which the
+// parser handles where it is a pattern or a type. `union`, `auto`,
+// `macro_rules`, `raw` and `safe` are contextual and remain identifiers, and
+// so does `gen`, a keyword only from the 2024 edition on.
+constexpr std::array<std::string_view, 52> kKeywords = {
+    "Self",  "_",        "abstract", "as",       "async",  "await",  "become",
+    "box",   "break",    "const",    "continue", "crate",  "do",     "dyn",
+    "else",  "enum",     "extern",   "false",    "final",  "fn",     "for",
+    "if",    "impl",     "in",       "let",      "loop",   "macro",  "match",
+    "mod",   "move",     "mut",      "override", "priv",   "pub",    "ref",
+    "return", "self",    "static",   "struct",   "super",  "trait",  "true",
+    "try",   "type",     "typeof",   "unsafe",   "unsized", "use",   "virtual",
+    "where", "while",    "yield"};
+
+// The keywords packed and sorted, for a search over integers.
+constexpr std::array<std::uint64_t, kKeywords.size()> kKeywordKeys = [] {
+  std::array<std::uint64_t, kKeywords.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    keys[i] = pack_word(kKeywords[i]);
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}();
+static_assert(std::adjacent_find(kKeywordKeys.begin(), kKeywordKeys.end()) ==
+              kKeywordKeys.end());
+
+}  // namespace
+
 bool is_keyword(std::string_view word) {
-  // Sorted for binary search. `_` is handled by the parser where it is a
-  // pattern or a type; `union`, `auto`, `macro_rules`, `raw` and `safe` are
-  // contextual and remain identifiers, and so does `gen`, a
-  // keyword only from the 2024 edition on.
-  static constexpr std::array<std::string_view, 50> kKeywords = {
-      "Self",  "abstract", "as",       "async",  "await",  "become", "box",
-      "break", "const",    "continue", "crate",  "do",     "dyn",    "else",
-      "enum",  "extern",   "false",    "final",  "fn",     "for",
-      "if",    "impl",     "in",       "let",    "loop",   "macro",  "match",
-      "mod",   "move",     "mut",      "override", "priv", "pub",    "ref",
-      "return", "self",    "static",   "struct", "super",  "trait",  "true",
-      "try",   "type",     "typeof",   "unsafe", "unsized", "use",   "virtual",
-      "where", "while"};
-  static_assert(kKeywords.size() == 50);
-  // Every keyword is one to eight characters long and starts with a lower-case
-  // letter, `S` or `_`: that rejects type names (`Vec`, `T`) and long field
-  // names without a search. The parser asks this for most identifiers.
+  // Every keyword is one to eight characters long and starts with a
+  // lower-case letter, `S` or `_`: that rejects type names (`Vec`, `T`) and
+  // long field names without a search. The parser asks this for most
+  // identifiers.
   if (word.empty() || word.size() > 8) return false;
   const char c = word[0];
   if (!((c >= 'a' && c <= 'z') || c == 'S' || c == '_')) return false;
-  return std::binary_search(kKeywords.begin(), kKeywords.end(), word) ||
-         word == "yield" || word == "_";
+  return std::binary_search(kKeywordKeys.begin(), kKeywordKeys.end(),
+                            pack_word(word));
 }
 
 }  // namespace zarn::syntax
