@@ -192,6 +192,33 @@ struct CountingVisit : Visit {
   }
 };
 
+// A lone literal (an attribute value, an array length, a const argument) costs
+// the same depth as any other atom: at every nesting up to the bound, a
+// literal and `true` (the same atom, on the general path) in its place are
+// accepted or refused alike, with the same message. The const argument is
+// the last thing parsed in the deepest frame.
+TEST(SyntaxDepth, LoneLiteralAtTheLimit) {
+  tokens::Arena arena;
+  bool accepted = false, refused = false;
+  for (std::size_t levels = 1; levels <= kMaxNestingDepth; ++levels) {
+    SCOPED_TRACE(levels);
+    auto outcome = [&](const std::string& atom) {
+      std::string source =
+          "struct A { #[doc = " + atom + "] a: [u8; " + atom + "], b: " +
+          nest("Option<", "X<" + atom + ">", ">", levels) + " }";
+      lex::LexResult lexed = lex::lex(arena.store(source), arena);
+      EXPECT_TRUE(lexed.ok());
+      Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
+      return parsed.ok() ? std::string("ok") : parsed.error.text();
+    };
+    std::string literal = outcome("1");
+    EXPECT_EQ(literal, outcome("true"));
+    (literal == "ok" ? accepted : refused) = true;
+  }
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(refused);
+}
+
 TEST(SyntaxDepth, FarBeyondTheLimitIsAnError) {
   constexpr std::size_t kLevels = 100'000;
   std::vector<unsigned char> stack(kStack);
