@@ -23,23 +23,17 @@ std::string concat(std::initializer_list<std::string_view> pieces) {
 }
 }  // namespace
 
-bool Parser::peek_punct(char c, std::size_t n) const {
-  const Token* t = cur_.peek(n);
-  return t && t->is_punct(c);
-}
-
 bool Parser::peek_puncts(std::string_view chars, std::size_t n) const {
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    const Token* t = cur_.peek(n + i);
-    if (!t || !t->is_punct(chars[i])) return false;
+  // Punctuation is never a group, so the run's tokens are adjacent.
+  const Token* t = cur_.peek(n);
+  if (!t || chars.size() > static_cast<std::size_t>(cur_.end() - t)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < chars.size(); ++i, ++t) {
+    if (!t->is_punct(chars[i])) return false;
     if (i + 1 < chars.size() && t->spacing != tokens::Spacing::Joint) return false;
   }
   return true;
-}
-
-bool Parser::peek_word(std::string_view word, std::size_t n) const {
-  const Token* t = cur_.peek(n);
-  return t && t->is_word(word);
 }
 
 bool Parser::peek_ident(std::size_t n) const {
@@ -60,20 +54,9 @@ bool Parser::peek_lifetime(std::size_t n) const {
   return id && id->is_ident();
 }
 
-bool Parser::peek_group(Delimiter d, std::size_t n) const {
-  const Token* t = cur_.peek(n);
-  return t && t->is_group(d);
-}
-
-Token Parser::bump() {
-  const Token* t = cur_.peek();
-  if (!t) {
-    fail("unexpected end of input");
-    return Token{};
-  }
-  Token out = *t;
-  cur_.advance();
-  return out;
+Token Parser::fail_at_end() {
+  fail("unexpected end of input");
+  return Token{};
 }
 
 Token Parser::expect_punct(char c) {
