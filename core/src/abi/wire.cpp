@@ -35,7 +35,7 @@ std::string decode_into(const zarn_token* records, std::size_t n,
   if (n > 0 && records == nullptr) return "records missing";
   if (n_text > 0 && text == nullptr) return "text arena missing";
   // Every token is written in place (a push_back per token is an
-  // out-of-line call at -O1, a large part of the cost per token).
+  // out-of-line call at -O1, much of the cost per token).
   out.tokens.resize(n);
   Token* t = out.tokens.data();
   // Ends of the open groups, innermost last; the whole stream ends at n.

@@ -14,6 +14,9 @@ namespace zarn::syntax::internal {
 // parsing it. Malformed input can hold any number of commas or `#`s that the
 // parse rejects at once; past this a list grows as it is filled.
 inline constexpr std::size_t kMaxReservedEntries = 256;
+inline std::size_t reserved_entries(std::size_t counted) {
+  return counted < kMaxReservedEntries ? counted : kMaxReservedEntries;
+}
 
 // Whether a type may be followed by `+ Bound` at this position.
 enum class AllowPlus { No, Yes };

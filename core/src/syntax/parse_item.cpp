@@ -1,6 +1,5 @@
 // Parsing a derive input (struct, enum or union with its fields and variants)
 // and the entry points that parse a whole token stream.
-#include <algorithm>
 #include <utility>
 
 #include "syntax/expr.h"
@@ -42,8 +41,7 @@ std::size_t count_entries(const Parser& g) {
 void parse_field_list(Parser& p, const Token& header, FieldStyle style,
                       Punctuated<Field>& list) {
   Parser g = p.group(header);
-  const std::size_t n =
-      std::min(count_entries(g), internal::kMaxReservedEntries);
+  const std::size_t n = internal::reserved_entries(count_entries(g));
   list.items.reserve(n);
   list.seps.reserve(n);
   while (!g.failed() && !g.at_end()) {
@@ -115,8 +113,7 @@ DataEnum parse_enum_body(Parser& p, Token enum_token, Generics& generics) {
   generics.where_clause = parse_where_clause(p);
   data.brace = p.expect_group(Delimiter::Brace);
   Parser g = p.group(data.brace);
-  data.variants.items.reserve(
-      std::min(count_entries(g), internal::kMaxReservedEntries));
+  data.variants.items.reserve(internal::reserved_entries(count_entries(g)));
   while (!g.failed() && !g.at_end()) {
     data.variants.push(parse_variant(g));
     if (g.at_end()) break;

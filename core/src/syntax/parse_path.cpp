@@ -2,7 +2,6 @@
 // invocations and const arguments. Multi-character punctuation (`::`, `->`,
 // `>>`) arrives as single characters, the leading ones joint; paths take
 // `::` as two tokens and never split anything.
-#include <algorithm>
 #include <utility>
 
 #include "syntax/expr.h"
@@ -232,7 +231,7 @@ std::vector<Attribute> parse_outer_attributes(Parser& p) {
   std::vector<Attribute> attrs;
   const std::size_t n = count_attributes(p, false);
   if (p.failed() || n == 0) return attrs;
-  attrs.reserve(std::min(n, internal::kMaxReservedEntries));
+  attrs.reserve(internal::reserved_entries(n));
   for (std::size_t i = 0; i < n && !p.failed(); ++i) {
     parse_attribute_into(p, false, attrs.emplace_back());
   }
@@ -244,7 +243,7 @@ std::vector<Attribute> parse_inner_attributes(Parser& p) {
   std::vector<Attribute> attrs;
   const std::size_t n = count_attributes(p, true);
   if (p.failed() || n == 0) return attrs;
-  attrs.reserve(std::min(n, internal::kMaxReservedEntries));
+  attrs.reserve(internal::reserved_entries(n));
   for (std::size_t i = 0; i < n && !p.failed(); ++i) {
     parse_attribute_into(p, true, attrs.emplace_back());
   }
