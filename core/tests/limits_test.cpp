@@ -197,6 +197,43 @@ TEST(LimitsTest, WideItems) {
   EXPECT_EQ(o.error_span, body->span_close);
 }
 
+// Lists are sized from a count of their commas or `#`s taken before parsing
+// them: a run of a million separators that the parse rejects at its second
+// entry is an error there, and many attributes on one field all arrive.
+TEST(LimitsTest, ListsCountedAheadOfParsing) {
+  struct Case {
+    const char* what;
+    std::string source;
+  } cases[] = {
+      {"a million commas in a brace group",
+       "struct S<'a> { a: &'a u8 " + repeat(",", 1'000'000) + " }"},
+      {"a million commas in a tuple struct",
+       "struct S<'a>(&'a u8 " + repeat(",", 1'000'000) + ");"},
+      {"a million commas in an enum",
+       "enum E<'a> { A(&'a u8) " + repeat(",", 1'000'000) + " }"},
+      {"a million `#` before a field",
+       "struct S<'a> { " + repeat("#", 1'000'000) + " a: &'a u8 }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tokens::Arena arena;
+    Outcome o = expand(c.source, arena);
+    EXPECT_FALSE(o.panicked);
+    EXPECT_FALSE(o.is_impl);
+    EXPECT_NE(o.error.find("expected"), std::string::npos) << o.error;
+  }
+
+  // 1,000 attributes on a field and on the item come through to the impl's
+  // input unchanged: a manual-shape item reads its own attribute after them.
+  tokens::Arena arena;
+  const std::string attrs = repeat("#[doc = \"x\"] #[allow(dead_code)] ", 500);
+  Outcome o = expand(attrs + "#[zarn(prove_covariance_manually)] " + attrs +
+                         "struct S<'a> { " + attrs + "a: &'a u8, " + attrs +
+                         "b: u8 }",
+                     arena);
+  EXPECT_TRUE(o.is_impl) << o.error;
+}
+
 // A 10 MB item: long names and doc comments on 50,000 fields.
 TEST(LimitsTest, TenMegabyteItem) {
   const std::string name(150, 'n');

@@ -113,6 +113,35 @@ TEST(SyntaxErrors, SingleIdentAndWherePredicate) {
   EXPECT_FALSE(parse_where_predicate(two.tokens).ok());
 }
 
+// Keywords: every one is refused as an identifier; words that share a prefix,
+// a length or a first letter with one, contextual keywords and the 2024 `gen`
+// are identifiers.
+TEST(SyntaxErrors, KeywordsAreNotIdentifiers) {
+  constexpr std::string_view kKeywords[] = {
+      "Self",  "_",      "abstract", "as",     "async",   "await",  "become",
+      "box",   "break",  "const",    "continue", "crate", "do",     "dyn",
+      "else",  "enum",   "extern",   "false",  "final",   "fn",     "for",
+      "if",    "impl",   "in",       "let",    "loop",    "macro",  "match",
+      "mod",   "move",   "mut",      "override", "priv",  "pub",    "ref",
+      "return", "self",  "static",   "struct", "super",   "trait",  "true",
+      "try",   "type",   "typeof",   "unsafe", "unsized", "use",    "virtual",
+      "where", "while",  "yield"};
+  for (std::string_view word : kKeywords) {
+    SCOPED_TRACE(std::string(word));
+    EXPECT_TRUE(is_keyword(word));
+  }
+  constexpr std::string_view kIdentifiers[] = {
+      "",        "a",      "S",       "self_",  "Self_",  "sel",     "elf",
+      "types",   "typ",    "Type",    "SELF",   "__",     "_a",      "a_",
+      "abstracts", "continues", "override_", "union", "auto", "macro_rules",
+      "raw",     "safe",   "gen",     "dyn2",   "f",      "i",       "u8",
+      "Vec",     "T",      "zz",      "yields"};
+  for (std::string_view word : kIdentifiers) {
+    SCOPED_TRACE(std::string(word));
+    EXPECT_FALSE(is_keyword(word));
+  }
+}
+
 // --- Depth -------------------------------------------------------------------
 
 using test::kBudget;
@@ -162,6 +191,33 @@ struct CountingVisit : Visit {
     walk_expr(*this, node);
   }
 };
+
+// A lone literal (an attribute value, an array length, a const argument) costs
+// the same depth as any other atom: at every nesting up to the bound, a
+// literal and `true` (the same atom, on the general path) in its place are
+// accepted or refused alike, with the same message. The const argument is
+// the last thing parsed in the deepest frame.
+TEST(SyntaxDepth, LoneLiteralAtTheLimit) {
+  tokens::Arena arena;
+  bool accepted = false, refused = false;
+  for (std::size_t levels = 1; levels <= kMaxNestingDepth; ++levels) {
+    SCOPED_TRACE(levels);
+    auto outcome = [&](const std::string& atom) {
+      std::string source =
+          "struct A { #[doc = " + atom + "] a: [u8; " + atom + "], b: " +
+          nest("Option<", "X<" + atom + ">", ">", levels) + " }";
+      lex::LexResult lexed = lex::lex(arena.store(source), arena);
+      EXPECT_TRUE(lexed.ok());
+      Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
+      return parsed.ok() ? std::string("ok") : parsed.error.text();
+    };
+    std::string literal = outcome("1");
+    EXPECT_EQ(literal, outcome("true"));
+    (literal == "ok" ? accepted : refused) = true;
+  }
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(refused);
+}
 
 TEST(SyntaxDepth, FarBeyondTheLimitIsAnError) {
   constexpr std::size_t kLevels = 100'000;

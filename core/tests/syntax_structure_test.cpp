@@ -87,6 +87,25 @@ TEST(SyntaxStructure, BindingsCarryFieldSpansAndTypes) {
   EXPECT_EQ(pat.tokens[1].spacing, tokens::Spacing::Joint);
 }
 
+// Binding names count in decimal from 0 at every width: 1,001 tuple fields
+// are bound as `__binding_0` to `__binding_1000`.
+TEST(SyntaxStructure, BindingNamesAtEveryWidth) {
+  std::string item = "struct N(";
+  for (int i = 0; i <= 1000; ++i) item += "u8, ";
+  item += ");";
+  tokens::Arena arena;
+  lex::LexResult lexed = lex::lex(item, arena);
+  Parsed<DeriveInput> input = parse_derive_input(lexed.tokens);
+  ASSERT_TRUE(input.ok());
+  Parsed<Structure> s = build_structure(*input.value, arena);
+  ASSERT_TRUE(s.ok());
+  const auto& bindings = s.value->variants()[0].bindings();
+  ASSERT_EQ(bindings.size(), 1001u);
+  for (std::size_t i : {0u, 9u, 10u, 99u, 100u, 999u, 1000u}) {
+    EXPECT_EQ(bindings[i].binding().text, "__binding_" + std::to_string(i));
+  }
+}
+
 TEST(SyntaxStructure, UnionIsRejected) {
   tokens::Arena arena;
   lex::LexResult lexed = lex::lex("union U<'a, 'b> { a: &'a u8 }", arena);

@@ -34,37 +34,42 @@ std::string decode_into(const zarn_token* records, std::size_t n,
                         TokenStream& out) {
   if (n > 0 && records == nullptr) return "records missing";
   if (n_text > 0 && text == nullptr) return "text arena missing";
-  out.reserve(n);
+  // Every token is written in place (a push_back per token is an
+  // out-of-line call at -O1, much of the cost per token).
+  out.tokens.resize(n);
+  Token* t = out.tokens.data();
   // Ends of the open groups, innermost last; the whole stream ends at n.
   std::vector<std::size_t> ends;
   std::size_t end = n;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n; ++i, ++t) {
     while (i == end) {
       end = ends.back();
       ends.pop_back();
     }
     const zarn_token& r = records[i];
     if (r.reserved != 0) return at(i, "reserved field set");
-    Token t;
-    t.span = r.span;
+    t->span = r.span;
     switch (r.kind) {
       case ZARN_KIND_IDENT:
       case ZARN_KIND_LITERAL: {
-        bool ident = r.kind == ZARN_KIND_IDENT;
+        const bool ident = r.kind == ZARN_KIND_IDENT;
         if (r.flags > (ident ? ZARN_FLAG_RAW : 0u)) return at(i, "bad flags");
         if (r.b == 0) return at(i, "empty text");
         if (std::uint64_t{r.a} + r.b > n_text) {
           return at(i, "text out of range");
         }
-        std::string_view s(text + r.a, r.b);
-        if (ident) {
-          t = tokens::make_ident(s, r.span);
-          bool raw = (r.flags & ZARN_FLAG_RAW) != 0;
-          if (raw != t.raw) return at(i, "raw flag disagrees with the text");
-        } else {
-          t = tokens::make_literal(s, r.span);
-        }
         if (r.c != 0) return at(i, "unused field set");
+        const char* s = text + r.a;
+        t->text = std::string_view(s, r.b);
+        if (ident) {
+          t->kind = Kind::Ident;
+          t->raw = r.b > 2 && s[0] == 'r' && s[1] == '#';
+          if (t->raw != ((r.flags & ZARN_FLAG_RAW) != 0)) {
+            return at(i, "raw flag disagrees with the text");
+          }
+        } else {
+          t->kind = Kind::Literal;
+        }
         break;
       }
       case ZARN_KIND_PUNCT:
@@ -73,25 +78,25 @@ std::string decode_into(const zarn_token* records, std::size_t n,
           return at(i, "not a punctuation character");
         }
         if (r.b != 0 || r.c != 0) return at(i, "unused field set");
-        t = tokens::make_punct(static_cast<char>(r.a),
-                               (r.flags & ZARN_FLAG_JOINT) ? Spacing::Joint
-                                                           : Spacing::Alone,
-                               r.span);
+        t->kind = Kind::Punct;
+        t->spacing = (r.flags & ZARN_FLAG_JOINT) ? Spacing::Joint
+                                                 : Spacing::Alone;
+        t->text = std::string_view(&tokens::kAsciiMarks[r.a - 0x20], 1);
         break;
       case ZARN_KIND_GROUP:
         if (r.flags > ZARN_DELIM_NONE) return at(i, "bad delimiter");
         if (r.a > end - i - 1) return at(i, "group extends past its parent");
-        t = tokens::make_group(static_cast<Delimiter>(r.flags), r.span);
-        t.span_open = r.b;
-        t.span_close = r.c;
-        t.extent = r.a;
+        t->kind = Kind::Group;
+        t->delimiter = static_cast<Delimiter>(r.flags);
+        t->span_open = r.b;
+        t->span_close = r.c;
+        t->extent = r.a;
         ends.push_back(end);
         end = i + 1 + r.a;
         break;
       default:
         return at(i, "unknown kind");
     }
-    out.tokens.push_back(t);
   }
   return {};
 }
@@ -107,7 +112,8 @@ std::string decode(const zarn_token* records, std::size_t n, const char* text,
 }
 
 std::string encode(const TokenStream& stream, Encoded& out) {
-  const std::vector<Token>& in = stream.tokens;
+  const Token* const in = stream.tokens.data();
+  const std::size_t n = stream.size();
   out.records.clear();
   out.text.clear();
   // One pass to size the arena, so that the writing pass below stores each
@@ -115,22 +121,22 @@ std::string encode(const TokenStream& stream, Encoded& out) {
   // vector::push_back stay out-of-line calls, a large part of the cost per
   // token).
   std::size_t text_size = 0;
-  for (const Token& t : in) {
-    if (t.kind == Kind::Ident || t.kind == Kind::Literal) {
-      text_size += t.text.size();
+  for (const Token* t = in; t != in + n; ++t) {
+    if (t->kind == Kind::Ident || t->kind == Kind::Literal) {
+      text_size += t->text.size();
     }
   }
   if (text_size > std::numeric_limits<std::uint32_t>::max()) {
     return "text arena over 4 GiB";
   }
-  out.records.resize(in.size());
+  out.records.resize(n);
   out.text.resize(text_size);
   zarn_token* r = out.records.data();
-  char* text = out.text.data();
+  char* const text = out.text.data();
   std::uint32_t offset = 0;
   std::vector<std::size_t> ends;
-  std::size_t end = in.size();
-  for (std::size_t i = 0; i < in.size(); ++i, ++r) {
+  std::size_t end = n;
+  for (std::size_t i = 0; i < n; ++i, ++r) {
     while (i == end) {
       end = ends.back();
       ends.pop_back();
@@ -139,28 +145,30 @@ std::string encode(const TokenStream& stream, Encoded& out) {
     r->span = t.span;
     switch (t.kind) {
       case Kind::Ident:
-      case Kind::Literal: {
-        bool ident = t.kind == Kind::Ident;
-        if (t.text.empty()) return at(i, "empty text");
-        if (ident && t.raw &&
-            (t.text.size() <= 2 || t.text.substr(0, 2) != "r#")) {
+        if (t.raw && (t.text.size() <= 2 || t.text[0] != 'r' ||
+                      t.text[1] != '#')) {
           return at(i, "raw identifier without `r#`");
         }
-        r->kind = ident ? ZARN_KIND_IDENT : ZARN_KIND_LITERAL;
-        r->flags = ident && t.raw ? ZARN_FLAG_RAW : 0;
+        r->kind = ZARN_KIND_IDENT;
+        r->flags = t.raw ? ZARN_FLAG_RAW : 0;
+        [[fallthrough]];
+      case Kind::Literal: {
+        const std::size_t size = t.text.size();
+        if (size == 0) return at(i, "empty text");
+        if (t.kind == Kind::Literal) r->kind = ZARN_KIND_LITERAL;
         r->a = offset;
-        r->b = static_cast<std::uint32_t>(t.text.size());
-        std::memcpy(text + offset, t.text.data(), t.text.size());
+        r->b = static_cast<std::uint32_t>(size);
+        std::memcpy(text + offset, t.text.data(), size);
         offset += r->b;
         break;
       }
       case Kind::Punct:
-        if (t.text.size() != 1 || !is_host_punct(t.ch())) {
+        if (t.text.size() != 1 || !is_host_punct(t.text[0])) {
           return at(i, "not a punctuation character the host accepts");
         }
         r->kind = ZARN_KIND_PUNCT;
         r->flags = t.spacing == Spacing::Joint ? ZARN_FLAG_JOINT : 0;
-        r->a = static_cast<unsigned char>(t.ch());
+        r->a = static_cast<unsigned char>(t.text[0]);
         break;
       case Kind::Group:
         if (t.extent > end - i - 1) return at(i, "group extends past its parent");

@@ -154,16 +154,18 @@ bool emit_manual_impl(const Prepared& prepared,
   quote::Builder sb(static_arms);
   auto usage = field_usage.cbegin();
   bool any_lifetime_field = false;
+  // A builder's stream is touched directly only through its stream().
   for (const syntax::VariantInfo& variant : prepared.structure->variants()) {
-    std::size_t pat_at = trait_arms.size();
-    variant.pat(trait_arms);
-    static_arms.append(trait_arms.tokens.data() + pat_at,
-                       trait_arms.tokens.data() + trait_arms.size());
+    TokenStream& arms = tb.stream();
+    const std::size_t pat_at = arms.size();
+    variant.pat(arms);
+    sb.stream().append(arms.tokens.data() + pat_at,
+                       arms.tokens.data() + arms.size());
     tb.punct("=>");
     sb.punct("=>");
-    std::size_t trait_checks = trait_arms.open_group(
+    std::size_t trait_checks = tb.stream().open_group(
         tokens::make_group(Delimiter::Brace));
-    std::size_t static_checks = static_arms.open_group(
+    std::size_t static_checks = sb.stream().open_group(
         tokens::make_group(Delimiter::Brace));
     for (const syntax::BindingInfo& binding : variant.bindings()) {
       if (usage == field_usage.cend()) {
@@ -195,8 +197,8 @@ bool emit_manual_impl(const Prepared& prepared,
       require_output_call(sb, l, s, binding.binding());
       any_lifetime_field = true;
     }
-    trait_arms.close_group(trait_checks);
-    static_arms.close_group(static_checks);
+    tb.stream().close_group(trait_checks);
+    sb.stream().close_group(static_checks);
   }
 
   quote::Builder b(out);
@@ -206,7 +208,7 @@ bool emit_manual_impl(const Prepared& prepared,
   emit_type_param_names(b, prepared);
   b.punct(">");
   emit_where_prefix(b, prepared);
-  b.append_stream(predicates);
+  b.append_stream(pb.stream());
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
     b.ident("type").ident("Output").punct("=").token(prepared.input->ident);
     b.punct("<").lifetime(l).punct(",");
@@ -230,7 +232,7 @@ bool emit_manual_impl(const Prepared& prepared,
                        });
         b.ident("match").ident("self").group(
             Delimiter::Brace,
-            [&](quote::Builder& b) { b.append_stream(trait_arms); });
+            [&](quote::Builder& b) { b.append_stream(tb.stream()); });
       });
       b.ident("let").ident("output").punct("=").ident("unsafe");
       b.group(Delimiter::Brace, [&](quote::Builder& b) {
@@ -250,7 +252,7 @@ bool emit_manual_impl(const Prepared& prepared,
         if (any_lifetime_field) require_output_helper(b, l);
         b.ident("match").ident("output").group(
             Delimiter::Brace,
-            [&](quote::Builder& b) { b.append_stream(static_arms); });
+            [&](quote::Builder& b) { b.append_stream(sb.stream()); });
       });
       b.ident("output");
     });

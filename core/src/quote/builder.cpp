@@ -3,20 +3,15 @@
 
 namespace zarn::quote {
 
-using tokens::Spacing;
-
-Builder& Builder::punct(std::string_view marks) {
-  for (std::size_t i = 0; i < marks.size(); ++i) {
-    out_.push(tokens::make_punct(
-        marks[i], i + 1 < marks.size() ? Spacing::Joint : Spacing::Alone));
-  }
-  return *this;
-}
-
-Builder& Builder::static_lifetime() {
-  out_.push(tokens::make_punct('\'', Spacing::Joint));
-  out_.push(tokens::make_ident("static"));
-  return *this;
+void Builder::make_room() {
+  // A fixed amount of room: the vector's own growth keeps appending
+  // amortised, and giving the room back (stream(), which printing a node
+  // calls) then costs nothing more than taking it again.
+  constexpr std::size_t kRoom = 64;
+  const std::size_t used = size();
+  out_.tokens.resize(used + kRoom);
+  next_ = out_.tokens.data() + used;
+  end_ = out_.tokens.data() + out_.tokens.size();
 }
 
 }  // namespace zarn::quote

@@ -6,6 +6,7 @@
 #define ZARN_QUOTE_BUILDER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -19,59 +20,80 @@ using tokens::Delimiter;
 using tokens::Token;
 using tokens::TokenStream;
 
+// While a builder is alive, its stream is written only through it: it keeps
+// room at the end of the stream (default tokens past the ones written) so
+// that appending a token is a store rather than a call, and gives the room
+// back when destroyed. stream() gives the room back too, so the stream is
+// exact until the builder's next token.
 class Builder {
  public:
   // Appends to `out`, which must outlive the builder.
   explicit Builder(TokenStream& out) : out_(out) {}
+  ~Builder() { sync(); }
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
 
   // One identifier or keyword. `text` must outlive the stream: a string
   // literal, input text or text stored in the call's arena. A text starting
   // with `r#` becomes a raw identifier.
   Builder& ident(std::string_view text) {
-    out_.push(tokens::make_ident(text));
+    put(tokens::make_ident(text));
     return *this;
   }
 
   // A run of punctuation characters written together, such as "::", "->",
   // "=>" or "&": every character but the last is joint to the next, the last
   // is alone. Separate marks take separate calls.
-  Builder& punct(std::string_view marks);
+  Builder& punct(std::string_view marks) {
+    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+      put(tokens::make_punct(marks[i], tokens::Spacing::Joint));
+    }
+    if (!marks.empty()) {
+      put(tokens::make_punct(marks.back(), tokens::Spacing::Alone));
+    }
+    return *this;
+  }
 
   // `'name`: the lifetime's own tokens (an apostrophe joint to the name).
   Builder& lifetime(const syntax::Lifetime& lt) {
-    out_.push(lt.apostrophe);
-    out_.push(lt.ident);
+    put(lt.apostrophe);
+    put(lt.ident);
     return *this;
   }
 
   // `'static`, with the call-site span.
-  Builder& static_lifetime();
+  Builder& static_lifetime() {
+    put(tokens::make_punct('\'', tokens::Spacing::Joint));
+    put(tokens::make_ident("static"));
+    return *this;
+  }
 
   // A token taken as it stands, with its own span.
   Builder& token(const Token& token) {
-    out_.push(token);
+    put(token);
     return *this;
   }
 
   // A delimited group whose contents are whatever `fill(*this)` appends.
   template <class Fill>
   Builder& group(Delimiter delimiter, Fill&& fill) {
-    std::size_t at = out_.open_group(tokens::make_group(delimiter));
+    const std::size_t at = size();
+    put(tokens::make_group(delimiter));
     fill(*this);
-    out_.close_group(at);
+    close_group(at);
     return *this;
   }
 
   // A syntax node printed as it was parsed (its own tokens and spans).
   template <class Node>
   Builder& append(const Node& node) {
-    syntax::print(node, out_);
+    syntax::print(node, stream());
     return *this;
   }
 
   // Another stream's token trees as they are.
   Builder& append_stream(const TokenStream& stream) {
-    out_.append(stream);
+    this->stream().append(stream);
     return *this;
   }
 
@@ -105,10 +127,40 @@ class Builder {
     return *this;
   }
 
-  TokenStream& stream() { return out_; }
+  // The stream, exactly the tokens written so far; it may be read or
+  // appended to directly until the builder's next token.
+  TokenStream& stream() {
+    sync();
+    return out_;
+  }
 
  private:
+  // Inlined at every level that builds are made at (-Og included): it runs
+  // once per token the derive emits.
+  [[gnu::always_inline]] void put(const Token& token) {
+    if (next_ == end_) make_room();
+    *next_++ = token;
+  }
+  // Tokens written so far.
+  std::size_t size() const {
+    return next_ ? static_cast<std::size_t>(next_ - out_.tokens.data())
+                 : out_.size();
+  }
+  // Closes the group whose header is at `at`.
+  void close_group(std::size_t at) {
+    out_.tokens[at].extent = static_cast<std::uint32_t>(size() - at - 1);
+  }
+  // Adds room at the end of the stream; next_ and end_ then span it.
+  void make_room();
+  // Gives the room back: the stream ends at the last token written.
+  void sync() {
+    if (next_) out_.tokens.resize(size());
+    next_ = end_ = nullptr;
+  }
+
   TokenStream& out_;
+  Token* next_ = nullptr;  // The next free slot in out_, or null.
+  Token* end_ = nullptr;   // The end of the room.
 };
 
 }  // namespace zarn::quote

@@ -260,6 +260,16 @@ Expr parse_unary(Parser& p, AllowStruct allow) {
 }
 
 Expr parse_expr_ctx(Parser& p, AllowStruct allow) {
+  // A lone literal, as in `#[doc = "..."]` and `[u8; 4]`, is the common
+  // case; it takes the same path below (a level that the depth bound must
+  // allow, an atom, no operator), without the frames and node moves.
+  if (const Token* t = p.peek();
+      t && t->kind == tokens::Kind::Literal && !p.peek(1) && !p.failed() &&
+      p.state().depth < kMaxNestingDepth) {
+    Expr out;
+    out.kind = ExprLit{p.bump()};
+    return out;
+  }
   return climb(p, parse_unary(p, allow), kAssign, allow);
 }
 

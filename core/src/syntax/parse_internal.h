@@ -10,6 +10,14 @@
 
 namespace zarn::syntax::internal {
 
+// The most entries a list reserves room for from a count taken ahead of
+// parsing it. Malformed input can hold any number of commas or `#`s that the
+// parse rejects at once; past this a list grows as it is filled.
+inline constexpr std::size_t kMaxReservedEntries = 256;
+inline std::size_t reserved_entries(std::size_t counted) {
+  return counted < kMaxReservedEntries ? counted : kMaxReservedEntries;
+}
+
 // Whether a type may be followed by `+ Bound` at this position.
 enum class AllowPlus { No, Yes };
 // Whether a bound list may be empty (`T:`) or needs one bound (`dyn A`).

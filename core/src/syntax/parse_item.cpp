@@ -12,30 +12,51 @@ namespace {
 
 enum class FieldStyle { Named, Unnamed };
 
-// Field: `#[a] pub name: Type` or `#[a] pub Type`
-Field parse_field(Parser& p, FieldStyle style) {
-  Field field;
+// Field: `#[a] pub name: Type` or `#[a] pub Type`, read into a field already
+// in its list.
+void parse_field_into(Parser& p, FieldStyle style, Field& field) {
   field.attrs = parse_outer_attributes(p);
   field.vis = parse_visibility(p);
   if (style == FieldStyle::Named) {
     field.ident = p.expect_ident();
     field.colon = p.expect_punct(':');
   }
-  field.ty = parse_type(p);
-  return field;
+  internal::parse_type_into(p, internal::AllowPlus::Yes, field.ty);
+}
+
+// How many comma-separated entries the run under `g` holds at its top level:
+// the capacity a list of its fields or variants needs, so that the list is
+// allocated once and its large entries are never moved.
+std::size_t count_entries(const Parser& g) {
+  Cursor c = g.cursor();
+  if (c.at_end()) return 0;
+  std::size_t n = 1;
+  for (; !c.at_end(); c.advance()) {
+    if (c.position()->is_punct(',')) ++n;
+  }
+  return n;
+}
+
+// `{ a: A, b: B, }` or `(A, B,)`: the fields of the group `header`.
+void parse_field_list(Parser& p, const Token& header, FieldStyle style,
+                      Punctuated<Field>& list) {
+  Parser g = p.group(header);
+  const std::size_t n = internal::reserved_entries(count_entries(g));
+  list.items.reserve(n);
+  list.seps.reserve(n);
+  while (!g.failed() && !g.at_end()) {
+    parse_field_into(g, style, list.items.emplace_back());
+    if (g.at_end()) break;
+    list.push_sep(g.expect_punct(','));
+  }
+  p.finish_group(g);
 }
 
 // `{ a: A, b: B, }`
 FieldsNamed parse_fields_named(Parser& p) {
   FieldsNamed fields;
   fields.brace = p.expect_group(Delimiter::Brace);
-  Parser g = p.group(fields.brace);
-  while (!g.failed() && !g.at_end()) {
-    fields.named.push(parse_field(g, FieldStyle::Named));
-    if (g.at_end()) break;
-    fields.named.push_sep(g.expect_punct(','));
-  }
-  p.finish_group(g);
+  parse_field_list(p, fields.brace, FieldStyle::Named, fields.named);
   return fields;
 }
 
@@ -43,13 +64,7 @@ FieldsNamed parse_fields_named(Parser& p) {
 FieldsUnnamed parse_fields_unnamed(Parser& p) {
   FieldsUnnamed fields;
   fields.paren = p.expect_group(Delimiter::Parenthesis);
-  Parser g = p.group(fields.paren);
-  while (!g.failed() && !g.at_end()) {
-    fields.unnamed.push(parse_field(g, FieldStyle::Unnamed));
-    if (g.at_end()) break;
-    fields.unnamed.push_sep(g.expect_punct(','));
-  }
-  p.finish_group(g);
+  parse_field_list(p, fields.paren, FieldStyle::Unnamed, fields.unnamed);
   return fields;
 }
 
@@ -98,6 +113,7 @@ DataEnum parse_enum_body(Parser& p, Token enum_token, Generics& generics) {
   generics.where_clause = parse_where_clause(p);
   data.brace = p.expect_group(Delimiter::Brace);
   Parser g = p.group(data.brace);
+  data.variants.items.reserve(internal::reserved_entries(count_entries(g)));
   while (!g.failed() && !g.at_end()) {
     data.variants.push(parse_variant(g));
     if (g.at_end()) break;

@@ -174,8 +174,7 @@ Path parse_attr_path(Parser& p) {
 
 // Attribute: `#[path]`, `#[path(tokens)]`, `#[path = expr]`, with `!` after
 // `#` for inner attributes.
-Attribute parse_attribute(Parser& p, bool inner) {
-  Attribute attr;
+void parse_attribute_into(Parser& p, bool inner, Attribute& attr) {
   attr.pound = p.bump();
   if (inner) attr.bang = p.bump();
   attr.bracket = p.expect_group(Delimiter::Bracket);
@@ -204,7 +203,25 @@ Attribute parse_attribute(Parser& p, bool inner) {
   }
   if (attr.meta_group) outer.finish_group(g);
   p.finish_group(attr.meta_group ? outer : g);
-  return attr;
+}
+
+// How many attributes start at the parser's position (`#` then a bracket
+// group, after `!` for inner ones), so that the list is allocated once.
+std::size_t count_attributes(const Parser& p, bool inner) {
+  std::size_t n = 0;
+  for (Cursor c = p.cursor();; ++n) {
+    const Token* pound = c.peek();
+    if (!pound || !pound->is_punct('#')) return n;
+    c.advance();
+    if (inner) {
+      const Token* bang = c.peek();
+      if (!bang || !bang->is_punct('!')) return n;
+      c.advance();
+    }
+    const Token* bracket = c.peek();
+    if (!bracket || !bracket->is_group(Delimiter::Bracket)) return n;
+    c.advance();
+  }
 }
 
 }  // namespace
@@ -212,9 +229,11 @@ Attribute parse_attribute(Parser& p, bool inner) {
 // OuterAttributes: `#[a] #[b = 1]`
 std::vector<Attribute> parse_outer_attributes(Parser& p) {
   std::vector<Attribute> attrs;
-  while (!p.failed() && p.peek_punct('#') &&
-         p.peek_group(Delimiter::Bracket, 1)) {
-    attrs.push_back(parse_attribute(p, false));
+  const std::size_t n = count_attributes(p, false);
+  if (p.failed() || n == 0) return attrs;
+  attrs.reserve(internal::reserved_entries(n));
+  for (std::size_t i = 0; i < n && !p.failed(); ++i) {
+    parse_attribute_into(p, false, attrs.emplace_back());
   }
   return attrs;
 }
@@ -222,9 +241,11 @@ std::vector<Attribute> parse_outer_attributes(Parser& p) {
 // InnerAttributes: `#![a]`
 std::vector<Attribute> parse_inner_attributes(Parser& p) {
   std::vector<Attribute> attrs;
-  while (!p.failed() && p.peek_punct('#') && p.peek_punct('!', 1) &&
-         p.peek_group(Delimiter::Bracket, 2)) {
-    attrs.push_back(parse_attribute(p, true));
+  const std::size_t n = count_attributes(p, true);
+  if (p.failed() || n == 0) return attrs;
+  attrs.reserve(internal::reserved_entries(n));
+  for (std::size_t i = 0; i < n && !p.failed(); ++i) {
+    parse_attribute_into(p, true, attrs.emplace_back());
   }
   return attrs;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -22,23 +23,17 @@ std::string concat(std::initializer_list<std::string_view> pieces) {
 }
 }  // namespace
 
-bool Parser::peek_punct(char c, std::size_t n) const {
-  const Token* t = cur_.peek(n);
-  return t && t->is_punct(c);
-}
-
 bool Parser::peek_puncts(std::string_view chars, std::size_t n) const {
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    const Token* t = cur_.peek(n + i);
-    if (!t || !t->is_punct(chars[i])) return false;
+  // Punctuation is never a group, so the run's tokens are adjacent.
+  const Token* t = cur_.peek(n);
+  if (!t || chars.size() > static_cast<std::size_t>(cur_.end() - t)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < chars.size(); ++i, ++t) {
+    if (!t->is_punct(chars[i])) return false;
     if (i + 1 < chars.size() && t->spacing != tokens::Spacing::Joint) return false;
   }
   return true;
-}
-
-bool Parser::peek_word(std::string_view word, std::size_t n) const {
-  const Token* t = cur_.peek(n);
-  return t && t->is_word(word);
 }
 
 bool Parser::peek_ident(std::size_t n) const {
@@ -59,20 +54,9 @@ bool Parser::peek_lifetime(std::size_t n) const {
   return id && id->is_ident();
 }
 
-bool Parser::peek_group(Delimiter d, std::size_t n) const {
-  const Token* t = cur_.peek(n);
-  return t && t->is_group(d);
-}
-
-Token Parser::bump() {
-  const Token* t = cur_.peek();
-  if (!t) {
-    fail("unexpected end of input");
-    return Token{};
-  }
-  Token out = *t;
-  cur_.advance();
-  return out;
+Token Parser::fail_at_end() {
+  fail("unexpected end of input");
+  return Token{};
 }
 
 Token Parser::expect_punct(char c) {
@@ -216,29 +200,55 @@ std::string describe(const Token& token) {
   }
 }
 
+namespace {
+
+// A word of up to eight characters as one integer, its first character in
+// the highest byte used: distinct words give distinct keys, since no
+// identifier contains NUL.
+constexpr std::uint64_t pack_word(std::string_view word) {
+  std::uint64_t key = 0;
+  for (char c : word) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
+// The strict and reserved keywords of the 2018+ editions, and `_`, which the
+// parser handles where it is a pattern or a type. `union`, `auto`,
+// `macro_rules`, `raw` and `safe` are contextual and remain identifiers, and
+// so does `gen`, a keyword only from the 2024 edition on.
+constexpr std::array<std::string_view, 52> kKeywords = {
+    "Self",  "_",        "abstract", "as",       "async",  "await",  "become",
+    "box",   "break",    "const",    "continue", "crate",  "do",     "dyn",
+    "else",  "enum",     "extern",   "false",    "final",  "fn",     "for",
+    "if",    "impl",     "in",       "let",      "loop",   "macro",  "match",
+    "mod",   "move",     "mut",      "override", "priv",   "pub",    "ref",
+    "return", "self",    "static",   "struct",   "super",  "trait",  "true",
+    "try",   "type",     "typeof",   "unsafe",   "unsized", "use",   "virtual",
+    "where", "while",    "yield"};
+
+// The keywords packed and sorted, for a search over integers.
+constexpr std::array<std::uint64_t, kKeywords.size()> kKeywordKeys = [] {
+  std::array<std::uint64_t, kKeywords.size()> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    keys[i] = pack_word(kKeywords[i]);
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}();
+static_assert(std::adjacent_find(kKeywordKeys.begin(), kKeywordKeys.end()) ==
+              kKeywordKeys.end());
+
+}  // namespace
+
 bool is_keyword(std::string_view word) {
-  // Sorted for binary search. `_` is handled by the parser where it is a
-  // pattern or a type; `union`, `auto`, `macro_rules`, `raw` and `safe` are
-  // contextual and remain identifiers, and so does `gen`, a
-  // keyword only from the 2024 edition on.
-  static constexpr std::array<std::string_view, 50> kKeywords = {
-      "Self",  "abstract", "as",       "async",  "await",  "become", "box",
-      "break", "const",    "continue", "crate",  "do",     "dyn",    "else",
-      "enum",  "extern",   "false",    "final",  "fn",     "for",
-      "if",    "impl",     "in",       "let",    "loop",   "macro",  "match",
-      "mod",   "move",     "mut",      "override", "priv", "pub",    "ref",
-      "return", "self",    "static",   "struct", "super",  "trait",  "true",
-      "try",   "type",     "typeof",   "unsafe", "unsized", "use",   "virtual",
-      "where", "while"};
-  static_assert(kKeywords.size() == 50);
-  // Every keyword is one to eight characters long and starts with a lower-case
-  // letter, `S` or `_`: that rejects type names (`Vec`, `T`) and long field
-  // names without a search. The parser asks this for most identifiers.
+  // Every keyword is one to eight characters long and starts with a
+  // lower-case letter, `S` or `_`: that rejects type names (`Vec`, `T`) and
+  // long field names without a search. The parser asks this for most
+  // identifiers.
   if (word.empty() || word.size() > 8) return false;
   const char c = word[0];
   if (!((c >= 'a' && c <= 'z') || c == 'S' || c == '_')) return false;
-  return std::binary_search(kKeywords.begin(), kKeywords.end(), word) ||
-         word == "yield" || word == "_";
+  return std::binary_search(kKeywordKeys.begin(), kKeywordKeys.end(),
+                            pack_word(word));
 }
 
 }  // namespace zarn::syntax

@@ -58,24 +58,41 @@ class Parser {
   Parser(Cursor cursor, ParseState* state) : cur_(cursor), state_(state) {}
 
   // --- Looking ahead (never fails) ---------------------------------------
+  // The parser asks these for almost every token, several times: the
+  // simplest are defined here so that they compile to a few instructions at
+  // the call.
   bool at_end() const { return cur_.at_end(); }
   const Token* peek(std::size_t n = 0) const { return cur_.peek(n); }
-  bool peek_punct(char c, std::size_t n = 0) const;
+  bool peek_punct(char c, std::size_t n = 0) const {
+    const Token* t = cur_.peek(n);
+    return t && t->is_punct(c);
+  }
   // A run of punctuation such as "::", "->", "..=": every character but the
   // last joint to the next.
   bool peek_puncts(std::string_view chars, std::size_t n = 0) const;
-  bool peek_word(std::string_view word, std::size_t n = 0) const;
+  bool peek_word(std::string_view word, std::size_t n = 0) const {
+    const Token* t = cur_.peek(n);
+    return t && t->is_word(word);
+  }
   // An identifier that is not a keyword (raw identifiers always qualify).
   bool peek_ident(std::size_t n = 0) const;
   // `'` joint to an identifier.
   bool peek_lifetime(std::size_t n = 0) const;
-  bool peek_group(Delimiter d, std::size_t n = 0) const;
+  bool peek_group(Delimiter d, std::size_t n = 0) const {
+    const Token* t = cur_.peek(n);
+    return t && t->is_group(d);
+  }
   Span span() const { return cur_.span(); }
   Cursor cursor() const { return cur_; }
 
   // --- Consuming -----------------------------------------------------------
   // Takes one token tree (a group is taken whole; see group()).
-  Token bump();
+  Token bump() {
+    const Token* t = cur_.peek();
+    if (!t) return fail_at_end();
+    cur_.advance();
+    return *t;
+  }
   // Takes the expected token or records "expected `x`".
   Token expect_punct(char c);
   Punct2 expect_puncts2(std::string_view two);  // "::", "->", "=>", ".."
@@ -127,6 +144,10 @@ class Parser {
   };
 
  private:
+  // bump() at the end: records "unexpected end of input", returns a default
+  // token.
+  Token fail_at_end();
+
   Cursor cur_;
   ParseState* state_;
   Error error_;

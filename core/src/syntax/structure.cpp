@@ -1,7 +1,7 @@
 // Building the structure description and writing match patterns.
 #include "syntax/structure.h"
 
-#include <string>
+#include <string_view>
 
 #include "syntax/print.h"
 #include "syntax/syntax.h"
@@ -21,16 +21,31 @@ Span field_span(const Field& field) {
   return ty.empty() ? tokens::kCallSite : ty.tokens[0].span;
 }
 
+// `__binding_<i>`, written straight into the arena.
+std::string_view binding_name(std::size_t i, tokens::Arena& arena) {
+  constexpr std::string_view kPrefix = "__binding_";
+  char digits[20];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + i % 10);
+    i /= 10;
+  } while (i != 0);
+  char* out = arena.allocate(kPrefix.size() + n);
+  kPrefix.copy(out, kPrefix.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    out[kPrefix.size() + k] = digits[n - 1 - k];
+  }
+  return std::string_view(out, kPrefix.size() + n);
+}
+
 std::vector<BindingInfo> bind_fields(const Fields& fields,
                                      tokens::Arena& arena) {
   std::vector<BindingInfo> bindings;
   const std::vector<Field>& list = fields.list();
   bindings.reserve(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
-    std::string name = "__binding_" + std::to_string(i);
-    bindings.emplace_back(list[i],
-                          tokens::make_ident(arena.store(name),
-                                             field_span(list[i])));
+    bindings.emplace_back(list[i], tokens::make_ident(binding_name(i, arena),
+                                                      field_span(list[i])));
   }
   return bindings;
 }
