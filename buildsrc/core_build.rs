@@ -15,12 +15,14 @@ use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 use std::time::SystemTime;
 
-// -O1, measured against the alternatives (g++ 12, 15 cores, 32 translation
-// units): a clean debug build of zarn-derive takes 12.1 s at -O0, 10.5 s at
-// -O1 and 19.5 s at -O2, and one derive of a 310-token struct costs 744 us,
-// 57 us and 43 us in the core. -O2's 9 s would pay back only after some
-// 600,000 derives; -O0 is slower on both counts.
-const OPT_LEVEL: &str = "-O1";
+// -Og, measured against the alternatives (g++ 12, 15 cores, unity units): a
+// clean debug build of zarn-derive takes about 3.5 s at -Og and 3.8-4.3 s at
+// -O1 with 15 jobs, 6.7-7.5 s and 8.3-9.8 s with two, while the core's entry
+// runs 1.35 times the instructions at -Og, about 5 us more per derived item.
+// The 0.3-2 s saved on every clean build is worth some 100,000 derives. -O2
+// compiles twice as slowly as -O1; -O0 compiles no faster than -Og and runs
+// ten times slower.
+const OPT_LEVEL: &str = "-Og";
 
 /// Builds `<core>/sources.txt` into `libzarn_core.a` in OUT_DIR and emits the
 /// link and rerun lines. Exits the build script with a short message when no
