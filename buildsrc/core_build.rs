@@ -15,13 +15,16 @@ use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 use std::time::SystemTime;
 
-// -Og, measured against the alternatives (g++ 12, 15 cores, unity units): a
-// clean debug build of zarn-derive takes about 3.5 s at -Og and 3.8-4.3 s at
-// -O1 with 15 jobs, 6.7-7.5 s and 8.3-9.8 s with two, while the core's entry
-// runs 1.35 times the instructions at -Og, about 5 us more per derived item.
-// The 0.3-2 s saved on every clean build is worth some 100,000 derives. -O2
-// compiles twice as slowly as -O1; -O0 compiles no faster than -Og and runs
-// ten times slower.
+// -Og, chosen by measuring compile time against run time (g++ 12, 15 cores,
+// unity units). A clean debug build of zarn-derive takes 3.5-4.5 s at -Og
+// and 3.8-5.5 s at -O1 with 15 jobs, 7-9 s and 8-13 s with two; one derive of
+// a typical 72-token item costs 17 us in the core at -Og and 10 us at -O1
+// (8 % and 5 % of the compiler's whole expansion of it). The 0.3-2 s saved on
+// every clean build is worth 50,000 to 250,000 derives, more than most crates
+// run between two clean builds. A mix (-O1 for the hot path, -Og elsewhere)
+// was tried: with few jobs the extra units eat the gain. -O2 compiles twice
+// as slowly as -O1; -O0 compiles no faster than -Og and runs ten times
+// slower.
 const OPT_LEVEL: &str = "-Og";
 
 /// Builds `<core>/sources.txt` into `libzarn_core.a` in OUT_DIR and emits the

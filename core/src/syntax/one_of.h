@@ -11,7 +11,8 @@
 //
 // Moves of every alternative must not throw (the nodes' moves do not). A
 // OneOf is never empty: assigning or emplacing builds the new alternative
-// before the old one is destroyed, so a throwing copy leaves the old value.
+// before the old one is destroyed (unless building it cannot throw), so a
+// throwing copy leaves the old value.
 #ifndef ZARN_SYNTAX_ONE_OF_H_
 #define ZARN_SYNTAX_ONE_OF_H_
 
@@ -136,9 +137,14 @@ class OneOf {
   T& emplace(Args&&... args) {
     constexpr std::size_t i = one_of_detail::index_of<T, Ts...>();
     static_assert(i < sizeof...(Ts), "not an alternative of this OneOf");
-    T fresh(std::forward<Args>(args)...);
-    destroy();
-    ::new (storage_) T(std::move(fresh));
+    if constexpr (std::is_nothrow_constructible_v<T, Args...>) {
+      destroy();
+      ::new (storage_) T(std::forward<Args>(args)...);
+    } else {
+      T fresh(std::forward<Args>(args)...);
+      destroy();
+      ::new (storage_) T(std::move(fresh));
+    }
     index_ = static_cast<unsigned char>(i);
     return *std::launder(reinterpret_cast<T*>(storage_));
   }
