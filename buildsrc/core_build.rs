@@ -15,17 +15,17 @@ use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 use std::time::SystemTime;
 
-// -Og, chosen by measuring compile time against run time (g++ 12, 15 cores,
-// unity units). A clean debug build of zarn-derive takes 3.5-4.5 s at -Og
-// and 3.8-5.5 s at -O1 with 15 jobs, 7-9 s and 8-13 s with two; one derive of
-// a typical 72-token item costs 17 us in the core at -Og and 10 us at -O1
-// (8 % and 5 % of the compiler's whole expansion of it). The 0.3-2 s saved on
-// every clean build is worth 50,000 to 250,000 derives, more than most crates
-// run between two clean builds. A mix (-O1 for the hot path, -Og elsewhere)
-// was tried: with few jobs the extra units eat the gain. -O2 compiles twice
-// as slowly as -O1; -O0 compiles no faster than -Og and runs ten times
-// slower.
-const OPT_LEVEL: &str = "-Og";
+// -O1, chosen by measuring compile time against run time (g++ 12, 15 cores,
+// unity units). A clean debug build of zarn-derive takes 3.8-5.5 s at -O1
+// and 3.2-4.5 s at -Og with 15 jobs, 8-13 s and 7-9 s with two; one derive
+// of a typical 72-token item costs 10 us in the core at -O1 and 17 us at -Og,
+// 5 % and 8 % of the compiler's whole expansion of it, which at -Og is over
+// the budget of 1.1 times the bridge's floor. The 0.3-2 s that -Og would save
+// on a clean build pays for 50,000 to 250,000 derives. A mix (-O1 for the hot
+// path, -Og elsewhere) was tried: with few jobs the extra units eat the gain.
+// -O2 compiles twice as slowly as -O1; -O0 compiles no faster than -Og and
+// runs ten times slower.
+const OPT_LEVEL: &str = "-O1";
 
 /// Builds `<core>/sources.txt` into `libzarn_core.a` in OUT_DIR and emits the
 /// link and rerun lines. Exits the build script with a short message when no
