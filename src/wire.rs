@@ -30,6 +30,19 @@ const FLAG_JOINT: u8 = 1;
 /// The host's punctuation characters, the only ones `Punct::new` takes.
 const HOST_PUNCTS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
 
+/// HOST_PUNCTS as a table by ASCII code: one load per check, which matters
+/// because proc macros are built without optimisation in debug builds.
+const IS_HOST_PUNCT: [bool; 128] = {
+    let mut table = [false; 128];
+    let bytes = HOST_PUNCTS.as_bytes();
+    let mut i = 0;
+    while i < bytes.len() {
+        table[bytes[i] as usize] = true;
+        i += 1;
+    }
+    table
+};
+
 /// `zarn_token` of abi.h, field for field.
 #[repr(C)]
 #[derive(Clone, Copy)]
@@ -301,8 +314,17 @@ impl Flattened {
     /// flags, span handle, text or character, extent and delimiter spans),
     /// if any.
     fn same_as_input(&self, r: &RawToken, text: &str) -> Option<usize> {
-        let k = self.origins.get(r.span as usize)?.record;
-        let input = self.records.get(k as usize)?;
+        // Written as plain comparisons and indexing: this runs for every
+        // output token in unoptimised builds.
+        let handle = r.span as usize;
+        if handle >= self.origins.len() {
+            return None;
+        }
+        let k = self.origins[handle].record;
+        if k as usize >= self.records.len() {
+            return None;
+        }
+        let input = &self.records[k as usize];
         let same = input.kind == r.kind
             && input.flags == r.flags
             && match r.kind {
@@ -321,14 +343,18 @@ impl Flattened {
     /// its contents is the input group unchanged. One backward pass.
     fn runs(&self, records: &[RawToken], text: &str) -> Vec<u32> {
         let mut runs = vec![0u32; records.len()];
-        let mut next: Option<usize> = None; // counterpart of records[i + 1]
-        for i in (0..records.len()).rev() {
-            let here = self.same_as_input(&records[i], text);
-            runs[i] = match (here, next) {
-                (None, _) => 0,
-                (Some(k), Some(n)) if n == k + 1 => runs[i + 1] + 1,
-                (Some(_), _) => 1,
+        // Counterpart of records[i + 1], or usize::MAX for none.
+        let mut next = usize::MAX;
+        let mut i = records.len();
+        while i > 0 {
+            i -= 1;
+            let here = match self.same_as_input(&records[i], text) {
+                Some(k) => k,
+                None => usize::MAX,
             };
+            if here != usize::MAX {
+                runs[i] = if next != usize::MAX && next == here + 1 { runs[i + 1] + 1 } else { 1 };
+            }
             next = here;
         }
         runs
@@ -365,22 +391,32 @@ impl Flattened {
             delimiter: Delimiter::None,
             span: Span::call_site(),
         };
+        // The loop is written with plain indexing and locals rather than
+        // iterator and Option adaptors: proc macros run unoptimised in debug
+        // builds, where every adaptor is a call.
         let mut stack = vec![root];
+        // The end of the innermost open group (the root's end at the root).
+        let mut frame_end = records.len();
+        let reusing = !runs.is_empty();
         let mut i = 0;
         while i < records.len() {
-            while stack.len() > 1 && stack.last().is_some_and(|f| f.end == i) {
+            while i == frame_end && stack.len() > 1 {
                 close(&mut stack);
+                frame_end = stack[stack.len() - 1].end;
             }
             let r = &records[i];
-            let frame_end = stack.last().map_or(0, |f| f.end);
             let extent = if r.kind == KIND_GROUP { r.a as usize } else { 0 };
             if extent > frame_end - i - 1 {
                 malformed(i, "group extends past its parent");
             }
-            let origin = self.origins.get(r.span as usize).unwrap_or_else(|| malformed(i, "unknown span handle"));
-            if runs.get(i).is_some_and(|&run| run as usize > extent) {
+            if r.span as usize >= self.origins.len() {
+                malformed(i, "unknown span handle");
+            }
+            let origin = &self.origins[r.span as usize];
+            if reusing && runs[i] as usize > extent {
                 if let Some(tree) = &origin.tree {
-                    stack.last_mut().expect("the root frame stays").trees.push(tree.clone());
+                    let top = stack.len() - 1;
+                    stack[top].trees.push(tree.clone());
                     i += 1 + extent;
                     continue;
                 }
@@ -388,10 +424,11 @@ impl Flattened {
             let span = origin.span;
             let text_of = |r: &RawToken| -> &str {
                 let start = r.a as usize;
-                match text.get(start..start + r.b as usize) {
-                    Some(s) if !s.is_empty() => s,
-                    _ => malformed(i, "text out of range, empty or not at a character boundary"),
+                let end = start + r.b as usize;
+                if r.b == 0 || end > text.len() || !text.is_char_boundary(start) || !text.is_char_boundary(end) {
+                    malformed(i, "text out of range, empty or not at a character boundary");
                 }
+                &text[start..end]
             };
             let tree: TokenTree = match r.kind {
                 KIND_IDENT => {
@@ -404,9 +441,10 @@ impl Flattened {
                     }
                 }
                 KIND_PUNCT => {
-                    let ch = char::from_u32(r.a)
-                        .filter(|c| HOST_PUNCTS.contains(*c))
-                        .unwrap_or_else(|| malformed(i, "not a punctuation character"));
+                    if r.a >= 128 || !IS_HOST_PUNCT[r.a as usize] {
+                        malformed(i, "not a punctuation character");
+                    }
+                    let ch = r.a as u8 as char;
                     let spacing = if r.flags & FLAG_JOINT != 0 { Spacing::Joint } else { Spacing::Alone };
                     let mut punct = Punct::new(ch, spacing);
                     punct.set_span(span);
@@ -428,13 +466,15 @@ impl Flattened {
                         3 => Delimiter::None,
                         _ => malformed(i, "unknown delimiter"),
                     };
-                    stack.push(Frame { trees: Vec::new(), end: i + 1 + extent, delimiter, span });
+                    frame_end = i + 1 + extent;
+                    stack.push(Frame { trees: Vec::new(), end: frame_end, delimiter, span });
                     i += 1;
                     continue;
                 }
                 _ => malformed(i, "unknown kind"),
             };
-            stack.last_mut().expect("the root frame stays").trees.push(tree);
+            let top = stack.len() - 1;
+            stack[top].trees.push(tree);
             i += 1;
         }
         while stack.len() > 1 {
