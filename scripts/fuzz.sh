@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehavior-
 # Sanitizer) in build/fuzz, runs each for SECONDS, then merges what added
-# coverage into the checked-in corpus core/fuzz/corpus/<target>.
+# coverage into the checked-in corpus zarn-derive/core/fuzz/corpus/<target>.
 #
 #   scripts/fuzz.sh [SECONDS [WORKERS]] [-- TARGET...]
 #     SECONDS  per target, default 60; the targets run side by side; 0 only
@@ -19,13 +19,13 @@ targets=(lexer parser entry)
 if [ "${3:-}" = "--" ]; then targets=("${@:4}"); fi
 out=build/fuzz
 
-cmake -S core -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S zarn-derive/core -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DZARN_SANITIZE=address,undefined \
   -DZARN_FUZZERS=ON >/dev/null
 ninja -C "$out" make_seeds "${targets[@]/%/_fuzzer}"
 
 # Seeds: the golden cases and every Rust source of the project's tests.
-mapfile -t sources < <(find core/tests/testdata tests examples \
+mapfile -t sources < <(find zarn-derive/core/tests/testdata tests examples \
   \( -name '*.txt' -o -name '*.rs' \) -size -64k -not -path '*/target/*' | sort)
 rm -rf "$out/seeds"
 "$out/make_seeds" "$out/seeds" "${sources[@]}"
@@ -35,8 +35,8 @@ for t in "${targets[@]}"; do
   [ "$seconds" -gt 0 ] || break
   work="$out/corpus/$t"
   rm -rf "$out/artifacts/$t"
-  mkdir -p "$work" "$out/artifacts/$t" "core/fuzz/corpus/$t"
-  cp -n core/fuzz/corpus/"$t"/* "$out/seeds/$t"/* "$work"/ 2>/dev/null || true
+  mkdir -p "$work" "$out/artifacts/$t" "zarn-derive/core/fuzz/corpus/$t"
+  cp -n zarn-derive/core/fuzz/corpus/"$t"/* "$out/seeds/$t"/* "$work"/ 2>/dev/null || true
   "$out/${t}_fuzzer" "$work" -fork="$workers" -max_total_time="$seconds" \
     -timeout=5 -rss_limit_mb=2048 -max_len=16384 -print_funcs=0 \
     -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
@@ -58,15 +58,15 @@ for t in "${targets[@]}"; do
     >"$out/$t.merge.log" 2>&1
   cp "$seeds"/* "$all"/
   "$out/${t}_fuzzer" -merge=1 -max_len=16384 "$all" \
-    "core/fuzz/corpus/$t" "$out/corpus/$t" >>"$out/$t.merge.log" 2>&1
+    "zarn-derive/core/fuzz/corpus/$t" "$out/corpus/$t" >>"$out/$t.merge.log" 2>&1
   # Inputs named finding-* are the fuzzers' past findings: always kept.
-  find "core/fuzz/corpus/$t" -type f -not -name 'finding-*' -delete
+  find "zarn-derive/core/fuzz/corpus/$t" -type f -not -name 'finding-*' -delete
   pick() {  # pick COUNT: the largest files named on stdin, up to 16 KiB each
     while read -r f; do
       size=$(stat -c %s "$f")
       if [ "$size" -le 16384 ]; then echo "$size $f"; fi
     done | sort -rn | sed -n "1,${1}p" | cut -d' ' -f2- |
-      xargs -r cp -t "core/fuzz/corpus/$t"/
+      xargs -r cp -t "zarn-derive/core/fuzz/corpus/$t"/
   }
   ls -d "$seeds"/* | pick "$keep_seeds"
   for f in "$all"/*; do
@@ -76,7 +76,7 @@ for t in "${targets[@]}"; do
   last=$(grep -E '^#[0-9]+' "$out/$t.log" | tail -1 || true)
   findings=$(find "$out/artifacts/$t" -type f | wc -l)
   echo "$t: last status [$last]; corpus" \
-    "$(ls "$out/corpus/$t" | wc -l) -> checked in $(ls "core/fuzz/corpus/$t" | wc -l)," \
+    "$(ls "$out/corpus/$t" | wc -l) -> checked in $(ls "zarn-derive/core/fuzz/corpus/$t" | wc -l)," \
     "findings $findings"
   [ "$findings" -eq 0 ] || status=1
 done

@@ -17,7 +17,7 @@
 //!   test can see where that span points.
 //! - `echo_tokens!{...}` is the function-like form of `#[echo]`.
 
-#[path = "../../../src/wire.rs"]
+#[path = "../../../zarn-derive/src/wire.rs"]
 mod wire;
 
 use proc_macro::{Delimiter, Group, Literal, Punct, Spacing, Span, TokenStream, TokenTree};

@@ -126,8 +126,8 @@ fn manifest(root: &Path, fixtures: &[Fixture]) -> String {
         "[package]\nname = \"zarn-ui-fixtures\"\nversion = \"0.0.0\"\nedition = \"2021\"\npublish = false\nautobins = false\n\n\
          [dependencies]\nzarn-derive = {{ path = {:?} }}\nzarn = {{ path = {:?} }}\nzarn-echo = {{ path = {:?} }}\n\n\
          [workspace]\n",
-        root.display().to_string(),
-        root.join("tests/zarn").display().to_string(),
+        root.join("zarn-derive").display().to_string(),
+        root.join("zarn").display().to_string(),
         root.join("tests/echo").display().to_string(),
     );
     for f in fixtures {
