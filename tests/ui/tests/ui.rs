@@ -5,7 +5,10 @@
 // `file.rs:line:col: error[code]: message`, must equal its `.stderr` file; a
 // pass fixture must check without any diagnostic. `ZARN_BLESS=1` rewrites
 // the `.stderr` files. A first line `// edition:2018` picks the edition
-// (default 2021). Each fixture needs a `fn main`.
+// (default 2021). A line `// ui: labels` makes a fail fixture pin more than
+// the short form: each error's secondary labels, as
+// `  = label: file.rs:line:col: text`, and its notes and helps, as
+// `  = note: text`. Each fixture needs a `fn main`.
 
 use std::collections::BTreeMap;
 use std::fs;
@@ -24,6 +27,8 @@ struct Fixture {
     bin: String,
     expect: Expect,
     edition: String,
+    /// `// ui: labels`: labels and notes are part of the expected output.
+    labels: bool,
 }
 
 #[test]
@@ -66,7 +71,16 @@ fn fixtures() {
                 }
             }
             Expect::Fail => {
-                let errors: Vec<&str> = found.iter().map(String::as_str).filter(|d| is_error(d) || d.starts_with("  = help: ")).collect();
+                let errors: Vec<&str> = found
+                    .iter()
+                    .map(String::as_str)
+                    .filter(|d| {
+                        if d.starts_with("  = label: ") || d.starts_with("  = note: ") {
+                            return fixture.labels;
+                        }
+                        is_error(d) || d.starts_with("  = help: ")
+                    })
+                    .collect();
                 let got = errors.iter().map(|d| format!("{d}\n")).collect::<String>();
                 let stderr = fixture.path.with_extension("stderr");
                 if errors.is_empty() {
@@ -110,13 +124,14 @@ fn list(dir: &Path, expect: Expect) -> Vec<Fixture> {
         .map(|path| {
             let stem = path.file_stem().unwrap().to_string_lossy().replace('-', "_");
             let prefix = if expect == Expect::Fail { "fail" } else { "pass" };
-            let first = fs::read_to_string(&path).unwrap_or_default();
-            let edition = first
+            let source = fs::read_to_string(&path).unwrap_or_default();
+            let edition = source
                 .lines()
                 .next()
                 .and_then(|l| l.trim().strip_prefix("// edition:"))
                 .map_or("2021".to_string(), |e| e.trim().to_string());
-            Fixture { bin: format!("{prefix}_{stem}"), path, expect, edition }
+            let labels = source.lines().any(|l| l.trim() == "// ui: labels");
+            Fixture { bin: format!("{prefix}_{stem}"), path, expect, edition, labels }
         })
         .collect()
 }
@@ -168,8 +183,135 @@ fn diagnostics_by_target(stdout: &str) -> BTreeMap<String, Vec<String>> {
                 entry.push(format!("  = help: {text}"));
             }
         }
+        // The labels and notes the short rendering drops, kept only for
+        // fixtures that ask for them (`// ui: labels`).
+        if let Some(message) = line.find("\"message\":{").and_then(|at| Json::parse(&line[at + 10..])) {
+            if message.get("level").and_then(Json::as_str) == Some("error") {
+                entry.extend(labels_and_notes(&message));
+            }
+        }
     }
     out
+}
+
+/// `  = label: file.rs:line:col: text` for each labelled secondary span of
+/// a diagnostic, then `  = note: text` for each child (note or help).
+fn labels_and_notes(message: &Json) -> Vec<String> {
+    let mut lines = Vec::new();
+    for span in message.get("spans").map_or(&[][..], Json::items) {
+        let (Some(label), Some(Json::Bool(false))) = (span.get("label").and_then(Json::as_str), span.get("is_primary")) else {
+            continue;
+        };
+        let file = span.get("file_name").and_then(Json::as_str).unwrap_or("");
+        let file = file.rsplit(['/', '\\']).next().unwrap_or(file);
+        let number = |key: &str| span.get(key).and_then(Json::as_str).unwrap_or("?").to_string();
+        lines.push(format!("  = label: {file}:{}:{}: {label}", number("line_start"), number("column_start")));
+    }
+    for child in message.get("children").map_or(&[][..], Json::items) {
+        match child.get("message").and_then(Json::as_str) {
+            Some(text) if !text.starts_with("message: ") => lines.push(format!("  = note: {text}")),
+            _ => {}
+        }
+    }
+    lines
+}
+
+/// Just enough JSON for the compiler's messages. Numbers are kept as text.
+enum Json {
+    Null,
+    Bool(bool),
+    Text(String),
+    List(Vec<Json>),
+    Object(Vec<(String, Json)>),
+}
+
+impl Json {
+    /// The value that `text` starts with; what follows it is ignored.
+    fn parse(text: &str) -> Option<Json> {
+        Json::value(&mut text.trim_start())
+    }
+
+    fn value(rest: &mut &str) -> Option<Json> {
+        *rest = rest.trim_start();
+        let value = match rest.chars().next()? {
+            '"' => {
+                let text = json_string(rest)?;
+                *rest = skip_string(rest)?;
+                Json::Text(text)
+            }
+            '[' | '{' => {
+                let object = rest.starts_with('{');
+                *rest = &rest[1..];
+                let mut items = Vec::new();
+                let mut fields = Vec::new();
+                loop {
+                    *rest = rest.trim_start();
+                    if let Some(after) = rest.strip_prefix(if object { '}' } else { ']' }) {
+                        *rest = after;
+                        break;
+                    }
+                    if let Some(after) = rest.strip_prefix(',') {
+                        *rest = after.trim_start();
+                    }
+                    if object {
+                        let key = json_string(rest)?;
+                        *rest = skip_string(rest)?.trim_start().strip_prefix(':')?;
+                        fields.push((key, Json::value(rest)?));
+                    } else {
+                        items.push(Json::value(rest)?);
+                    }
+                }
+                if object { Json::Object(fields) } else { Json::List(items) }
+            }
+            _ => {
+                let end = rest.find([',', ']', '}']).unwrap_or(rest.len());
+                let word = rest[..end].trim();
+                *rest = &rest[end..];
+                match word {
+                    "null" => Json::Null,
+                    "true" => Json::Bool(true),
+                    "false" => Json::Bool(false),
+                    number => Json::Text(number.to_string()),
+                }
+            }
+        };
+        Some(value)
+    }
+
+    fn get(&self, key: &str) -> Option<&Json> {
+        match self {
+            Json::Object(fields) => fields.iter().find(|(k, _)| k == key).map(|(_, v)| v),
+            _ => None,
+        }
+    }
+
+    fn items(&self) -> &[Json] {
+        match self {
+            Json::List(items) => items,
+            _ => &[],
+        }
+    }
+
+    fn as_str(&self) -> Option<&str> {
+        match self {
+            Json::Text(text) => Some(text),
+            _ => None,
+        }
+    }
+}
+
+/// `text` after the JSON string it starts with.
+fn skip_string(text: &str) -> Option<&str> {
+    let mut escaped = false;
+    for (i, c) in text.char_indices().skip(1) {
+        match c {
+            _ if escaped => escaped = false,
+            '\\' => escaped = true,
+            '"' => return Some(&text[i + 1..]),
+            _ => {}
+        }
+    }
+    None
 }
 
 /// `/abs/path/name.rs:3:5: error[E0277]: message` -> `name.rs:3:5: error[E0277]: message`.
