@@ -1,6 +1,18 @@
 // The impl for a type with one lifetime parameter: converts between the
 // `'static` form and the `Output` form, with a never-run block in `transform`
 // that the compiler accepts only when the type is covariant in the lifetime.
+//
+// A type that is not covariant fails where `transform` and `transform_owned`
+// return `self` ("returning this value requires that `'zarn` must outlive
+// `'static`"), with a label ("lifetime `'zarn` defined here") where the impl
+// lifetime is declared. Those tokens carry input spans, so that the error
+// lands on the item's name and the label on the item's own lifetime
+// parameter rather than both on the derive attribute. Every `self` of those
+// two methods, parameter included, carries the name's span: `self` resolves
+// hygienically, and a use whose span came from another macro context than
+// its parameter's would not find it. Lifetimes resolve by name alone, so the
+// declaration may carry other spans than its uses. Only spans differ from an
+// expansion at the call site; kinds, texts, spacing and delimiters do not.
 #include "derive/generator.h"
 #include "derive/shape_parts.h"
 
@@ -11,7 +23,9 @@ using tokens::Delimiter;
 void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out) {
   quote::Builder b(out);
   const syntax::Lifetime& l = prepared.impl_lt;
-  emit_impl_header(b, prepared);
+  // Where the covariance error is reported.
+  const tokens::Span at = prepared.input->ident.span;
+  emit_impl_header(b, prepared, item_lifetime_param(*prepared.input));
   b.ident("for").token(prepared.input->ident).punct("<").static_lifetime();
   b.punct(",");
   emit_type_param_names(b, prepared);
@@ -26,7 +40,7 @@ void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out) {
     emit_inline(b);
     b.ident("fn").ident("transform");
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.punct("&").lifetime(l).ident("self");
+      b.punct("&").lifetime(l).ident("self", at);
     });
     b.punct("->").punct("&").lifetime(l).ident("Self").punct("::");
     b.ident("Output");
@@ -35,17 +49,18 @@ void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out) {
                                                                    b) {
         b.ident("let").ident("_").punct(":").punct("*").ident("const");
         b.punct("&").lifetime(l).ident("Self").punct("::").ident("Output");
-        b.punct("=").punct("&").ident("raw").ident("const").ident("self");
-        b.punct(";");
+        b.punct("=").punct("&").ident("raw").ident("const");
+        b.ident("self", at).punct(";");
       });
-      b.ident("self");
+      b.ident("self", at);
     });
 
     emit_inline(b);
     b.ident("fn").ident("transform_owned");
-    b.group(Delimiter::Parenthesis, [](quote::Builder& b) { b.ident("self"); });
+    b.group(Delimiter::Parenthesis,
+            [&](quote::Builder& b) { b.ident("self", at); });
     b.punct("->").ident("Self").punct("::").ident("Output");
-    b.group(Delimiter::Brace, [](quote::Builder& b) { b.ident("self"); });
+    b.group(Delimiter::Brace, [&](quote::Builder& b) { b.ident("self", at); });
 
     emit_inline(b);
     b.ident("unsafe").ident("fn").ident("make");

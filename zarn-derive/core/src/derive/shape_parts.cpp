@@ -18,8 +18,14 @@ void print_type_param_entry(quote::Builder& b, const syntax::TypeParam& param) {
   b.append(param.bounds);
 }
 
-void emit_impl_header(quote::Builder& b, const Prepared& prepared) {
-  b.ident("unsafe").ident("impl").punct("<").lifetime(prepared.impl_lt);
+void emit_impl_header(quote::Builder& b, const Prepared& prepared,
+                      const syntax::Lifetime* declared_at) {
+  b.ident("unsafe").ident("impl").punct("<");
+  if (declared_at) {
+    b.lifetime(prepared.impl_lt, *declared_at);
+  } else {
+    b.lifetime(prepared.impl_lt);
+  }
   b.punct(",");
   b.separated(prepared.type_params, ",",
               [](quote::Builder& b, const syntax::TypeParam* param) {
@@ -28,6 +34,15 @@ void emit_impl_header(quote::Builder& b, const Prepared& prepared) {
   b.punct(">");
   b.ident("zarn").punct("::").ident("Zarnable");
   b.punct("<").lifetime(prepared.impl_lt).punct(">");
+}
+
+const syntax::Lifetime* item_lifetime_param(const syntax::DeriveInput& input) {
+  for (const syntax::GenericParam& param : input.generics.params.items) {
+    if (auto* lp = get_if<syntax::LifetimeParam>(&param.kind)) {
+      return &lp->lifetime;
+    }
+  }
+  return nullptr;
 }
 
 void emit_type_param_names(quote::Builder& b, const Prepared& prepared) {

@@ -14,8 +14,14 @@ namespace zarn::derive {
 void print_type_param_entry(quote::Builder& b, const syntax::TypeParam& param);
 
 // `unsafe impl <` L `,` type-parameter entries `> zarn::Zarnable <` L `>`,
-// with `,` between two entries and after L in any case.
-void emit_impl_header(quote::Builder& b, const Prepared& prepared);
+// with `,` between two entries and after L in any case. With `declared_at`,
+// the L that declares the impl lifetime carries that lifetime's spans, so
+// that the compiler's "lifetime defined here" points there.
+void emit_impl_header(quote::Builder& b, const Prepared& prepared,
+                      const syntax::Lifetime* declared_at = nullptr);
+
+// The item's first lifetime parameter, if it has one.
+const syntax::Lifetime* item_lifetime_param(const syntax::DeriveInput& input);
 
 // The type-parameter names with `,` between two of them.
 void emit_type_param_names(quote::Builder& b, const Prepared& prepared);

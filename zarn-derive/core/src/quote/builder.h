@@ -1,7 +1,8 @@
 // The token builder the impl shapes are written with: each call appends one
 // piece of Rust (a word, a run of punctuation, a lifetime, a delimited group,
 // a printed syntax node, a separated list) so that shape code reads close to
-// the Rust it produces. Every token it makes itself carries the call-site span.
+// the Rust it produces. Every token it makes itself carries the call-site span,
+// unless a call is given an input span to report the token's errors at.
 #ifndef ZARN_QUOTE_BUILDER_H_
 #define ZARN_QUOTE_BUILDER_H_
 
@@ -41,6 +42,15 @@ class Builder {
     return *this;
   }
 
+  // The same with `span` in place of the call site. The span decides how the
+  // word resolves as well as where the compiler reports it: a name that must
+  // resolve to another generated token (`self` to its parameter) must carry
+  // the same span at both ends.
+  Builder& ident(std::string_view text, tokens::Span span) {
+    put(tokens::make_ident(text, span));
+    return *this;
+  }
+
   // A run of punctuation characters written together, such as "::", "->",
   // "=>" or "&": every character but the last is joint to the next, the last
   // is alone. Separate marks take separate calls.
@@ -58,6 +68,18 @@ class Builder {
   Builder& lifetime(const syntax::Lifetime& lt) {
     put(lt.apostrophe);
     put(lt.ident);
+    return *this;
+  }
+
+  // `lt`'s text with the spans of `at`'s apostrophe and name: the lifetime
+  // `lt`, reported where `at` was written.
+  Builder& lifetime(const syntax::Lifetime& lt, const syntax::Lifetime& at) {
+    Token apostrophe = lt.apostrophe;
+    Token ident = lt.ident;
+    apostrophe.span = at.apostrophe.span;
+    ident.span = at.ident.span;
+    put(apostrophe);
+    put(ident);
     return *this;
   }
 
