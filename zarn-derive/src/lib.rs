@@ -28,22 +28,72 @@ use proc_macro::TokenStream;
 ///   type uses the lifetime must itself implement `Zarnable`, every other
 ///   field must be `'static`.
 ///
+/// # When the type is not covariant
+///
+/// The derived impl hands out a `Type<'static>` as a `Type<'a>` for any
+/// shorter `'a`. That is sound only when the type is *covariant* in its
+/// lifetime: when a value that is good for `'static` is also good for every
+/// shorter lifetime. A type that is not is refused, at its name, with a
+/// label on its lifetime parameter:
+///
+/// ```text
+/// error: lifetime may not live long enough
+///   --> src/lib.rs:10:12
+///    |
+/// 10 | pub struct Shared<'a> {
+///    |            ^^^^^^ -- lifetime `'zarn` defined here
+///    |            |
+///    |            returning this value requires that `'zarn` must outlive `'static`
+///    |
+///    = note: requirement occurs because of the type `Shared<'_>`, which makes the generic argument `'_` invariant
+///    = note: the struct `Shared<'a>` is invariant over the parameter `'a`
+/// ```
+///
+/// `'zarn` is the derive's name for the shorter lifetime; it stands for your
+/// `'a`, which is where the label points. (With `for<'zarn>` binders in the
+/// type, the name gains leading underscores: `'_zarn`.) The note "invariant
+/// over the parameter `'a`" confirms the diagnosis; when the lifetime is only
+/// used as a function argument (contravariant), there is no note.
+///
+/// The compiler does not say which field is the cause. A field makes the
+/// lifetime non-covariant when the lifetime appears in it:
+///
+/// - inside a cell or a lock: `Cell<&'a str>`, `RefCell<..>`, `UnsafeCell`,
+///   `OnceCell`, `Mutex`, `RwLock`, `AtomicPtr<&'a T>`;
+/// - behind a mutable pointer, in the pointee: `&'a mut &'a str`,
+///   `&mut Vec<&'a str>`, `*mut &'a str` (while `&'a mut u8` is fine);
+/// - as a function argument: `fn(&'a str)`, `Box<dyn Fn(&'a str)>`,
+///   `PhantomData<fn(&'a ())>`;
+/// - as an argument of a trait object: `Box<dyn Consume<'a>>`;
+/// - in an associated-type projection: `<&'a () as Trait>::Out`;
+/// - in another type that is itself not covariant, such as a derived type
+///   that has one of the fields above, or a type parameter of a generic type
+///   that is invariant in it.
+///
+/// Apart from the case of `#[zarn(prove_covariance_manually)]` below, a
+/// derived impl that fails to compile because of lifetime errors means that
+/// the lifetime is not covariant and that `Zarnable` is not safe to implement
+/// for the type. Fix the type, not the error. Ways to change it:
+///
+/// - move the field out of the type and keep it beside the value;
+/// - give the field a type without the lifetime: an owned value (`String`
+///   for `&'a str`) or a `'static` one (`Cell<&'static str>`);
+/// - keep the borrow shared and put the mutability elsewhere: a `&'a str`
+///   field instead of `Cell<&'a str>`;
+/// - make a callback accept every lifetime: `fn(&str)` (which means
+///   `for<'x> fn(&'x str)`) instead of `fn(&'a str)`.
+///
 /// # `#[zarn(prove_covariance_manually)]`
 ///
 /// The compiler cannot always see that a type is covariant. A type that
 /// contains a map (or another container) whose own generic parameters keep
 /// the compiler from guaranteeing the covariance of the lifetime must carry
 /// `#[zarn(prove_covariance_manually)]`; the fields are then checked one by
-/// one instead. Any other argument of `#[zarn(...)]` is ignored without a
-/// diagnostic.
-///
-/// # Lifetime errors from the derived impl
-///
-/// Beyond that case, a derived impl that fails to compile because of lifetime
-/// errors means that the lifetime is **not covariant**, and that `Zarnable`
-/// is not safe to implement for the type. Do not work around the error:
-/// change the type (for example, store `&'a T` instead of `Cell<&'a T>` or
-/// `fn(&'a T)`).
+/// one instead: each field whose type uses the lifetime must implement
+/// `Zarnable` itself, and every other field must be `'static`. Use it only
+/// in that case. It accepts no more than the fields' own impls prove, so it
+/// never makes `Cell`, `&mut` or function-argument fields acceptable. Any
+/// other argument of `#[zarn(...)]` is ignored without a diagnostic.
 ///
 /// # Limitations
 ///
