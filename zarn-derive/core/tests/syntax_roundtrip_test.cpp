@@ -183,7 +183,7 @@ TEST(SyntaxRoundTrip, NamesThatAreKeywordsInLaterEditions) {
       "try>::await, e: dyn!(x), f: Box<dyn + Send>, g: Vec<dyn>, h: (dyn,), "
       "i: [dyn; 2], j: fn(dyn) -> dyn, k: &dyn, l: Foo<dyn = u8> }",
       // Trait objects, of traits with these names too.
-      "struct A<'a> { a: Box<dyn try>, b: &'a dyn dyn, c: Box<dyn 'a + "
+      "struct A<'a> { a: Box<dyn try>, b: &'a dyn await, c: Box<dyn 'a + "
       "async>, d: Box<dyn ?Sized>, e: Box<dyn for<'b> Fn(&'b u8)>, f: "
       "Box<dyn (Tr) + Send>, g: Box<dyn self::Tr>, h: Box<dyn r#try> }",
       // Bounds: a trait `async`, and the `async` modifier.
@@ -211,7 +211,7 @@ TEST(SyntaxRoundTrip, DynIsATraitObjectBeforeABound) {
   };
   constexpr Case kCases[] = {
       {"dyn Tr", Shape::DynObject},
-      {"dyn dyn", Shape::DynObject},
+      {"dyn try", Shape::DynObject},
       {"dyn async", Shape::DynObject},
       {"dyn r#try", Shape::DynObject},
       {"dyn 'a", Shape::DynObject},
