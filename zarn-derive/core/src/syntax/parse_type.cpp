@@ -73,7 +73,10 @@ void finish_type_path(Parser& p, Type& out, AllowPlus plus) {
 // when a bound follows it; otherwise it is a type name, an identifier of the
 // 2015 edition: `dyn`, `dyn::Foo`, `dyn<T>`, `dyn!()`, `dyn + Send`. As the
 // compiler reads that edition, `::` and `<` after it continue a path even
-// though they could start a bound.
+// though they could start a bound. From 2018 on, `dyn ::Tr` is a trait
+// object; the tokens do not tell the two apart. Both readings hold the same
+// generic arguments and lifetimes, and the path reading's extra first
+// segment `dyn` starts a path of two or more segments.
 bool peek_dyn_object(const Parser& p) {
   if (p.peek_puncts("::", 1) || p.peek_punct('<', 1)) return false;
   return internal::peek_bound_start(p, 1);
