@@ -44,8 +44,11 @@ constexpr BadCase kBadCases[] = {
     {"struct A<^+> {}", "expected generic parameter, found `+`"},
     {"struct A ^Foo", "expected one of `where`, `{`, `(`, `;`, found `Foo`"},
     {"union U^(u8);", "expected `{`, found `(`"},
+    {"union ^_ { f: u8 }", "expected identifier, found `_`"},
+    {"pub union ^{ f: u8 }", "expected identifier, found `{`"},
+    {"struct A { a: &dyn ^+ Send }", "expected `,`, found `+`"},
     // Missing tokens blame the closing delimiter, or the call site at the end.
-    {"struct A { a: dyn ^}", "unexpected end of input, expected bound"},
+    {"struct A { a: impl ^}", "unexpected end of input, expected bound"},
     {"struct A { a: Vec<u8 ^}", "unexpected end of input, expected `>`"},
     {"struct A { a: ^}", "unexpected end of input, expected type"},
     {"struct", "unexpected end of input, expected identifier"},
@@ -114,17 +117,18 @@ TEST(SyntaxErrors, SingleIdentAndWherePredicate) {
 }
 
 // Keywords: every one is refused as an identifier; words that share a prefix,
-// a length or a first letter with one, contextual keywords and the 2024 `gen`
-// are identifiers.
+// a length or a first letter with one, contextual keywords, the 2024 `gen`
+// and the words that are keywords only from the 2018 edition on are
+// identifiers.
 TEST(SyntaxErrors, KeywordsAreNotIdentifiers) {
   constexpr std::string_view kKeywords[] = {
-      "Self",  "_",      "abstract", "as",     "async",   "await",  "become",
-      "box",   "break",  "const",    "continue", "crate", "do",     "dyn",
+      "Self",  "_",      "abstract", "as",     "become",
+      "box",   "break",  "const",    "continue", "crate", "do",
       "else",  "enum",   "extern",   "false",  "final",   "fn",     "for",
       "if",    "impl",   "in",       "let",    "loop",    "macro",  "match",
       "mod",   "move",   "mut",      "override", "priv",  "pub",    "ref",
       "return", "self",  "static",   "struct", "super",   "trait",  "true",
-      "try",   "type",   "typeof",   "unsafe", "unsized", "use",    "virtual",
+      "type",  "typeof", "unsafe", "unsized", "use",    "virtual",
       "where", "while",  "yield"};
   for (std::string_view word : kKeywords) {
     SCOPED_TRACE(std::string(word));
@@ -135,7 +139,8 @@ TEST(SyntaxErrors, KeywordsAreNotIdentifiers) {
       "types",   "typ",    "Type",    "SELF",   "__",     "_a",      "a_",
       "abstracts", "continues", "override_", "union", "auto", "macro_rules",
       "raw",     "safe",   "gen",     "dyn2",   "f",      "i",       "u8",
-      "Vec",     "T",      "zz",      "yields"};
+      "Vec",     "T",      "zz",      "yields", "async",  "await",   "dyn",
+      "try"};
   for (std::string_view word : kIdentifiers) {
     SCOPED_TRACE(std::string(word));
     EXPECT_FALSE(is_keyword(word));

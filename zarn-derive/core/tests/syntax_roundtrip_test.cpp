@@ -163,6 +163,101 @@ TEST(SyntaxRoundTrip, TreeShapes) {
   EXPECT_TRUE(holds_alternative<Type>(args.args.items[1].kind));
 }
 
+// `async`, `await`, `dyn` and `try` are identifiers in the 2015 edition, and
+// the tokens do not say which edition an item comes from: in every place a
+// name stands, and as paths and lifetimes, they parse and print back.
+TEST(SyntaxRoundTrip, NamesThatAreKeywordsInLaterEditions) {
+  constexpr std::string_view kEditionItems[] = {
+      "struct try { try: u32 }",
+      "pub struct dyn;",
+      "struct Foo { await: () }",
+      "enum E { async }",
+      "struct S(dyn);",
+      "enum async { dyn(dyn), try { await: u8 }, await = 1 }",
+      "union await { async: u8 }",
+      "struct A<'async, dyn, try: async + await::Tr + 'async, const await: "
+      "usize> where dyn: try<'async> { a: &'async dyn, b: [u8; await] }",
+      // Paths that begin with `dyn` and types named `dyn` where a bound
+      // cannot follow.
+      "struct A { a: dyn::Foo, b: dyn<u8>, c: async::try::dyn, d: <dyn as "
+      "try>::await, e: dyn!(x), f: Box<dyn + Send>, g: Vec<dyn>, h: (dyn,), "
+      "i: [dyn; 2], j: fn(dyn) -> dyn, k: &dyn, l: Foo<dyn = u8> }",
+      // Trait objects, of traits with these names too.
+      "struct A<'a> { a: Box<dyn try>, b: &'a dyn await, c: Box<dyn 'a + "
+      "async>, d: Box<dyn ?Sized>, e: Box<dyn for<'b> Fn(&'b u8)>, f: "
+      "Box<dyn (Tr) + Send>, g: Box<dyn self::Tr>, h: Box<dyn r#try> }",
+      // Bounds: a trait `async`, and the `async` modifier.
+      "struct A<T: async, U: async::Tr + ?Sized, V: async Fn()> { t: T }",
+      "struct A { a: fn(async: u8, dyn: dyn), b: for<'try> fn(&'try u8) }",
+      // Expressions in array lengths.
+      "struct A { a: [u8; async], b: [u8; try!(x)], c: [u8; { let async = 1; "
+      "async.await + dyn::N }], d: [u8; async::N + try], e: [u8; async { 1 "
+      "}] }",
+      // Raw forms.
+      "struct r#try { r#async: r#dyn, r#await: Box<dyn r#try> }",
+  };
+  for (std::string_view source : kEditionItems) {
+    expect_item_round_trip(source);
+  }
+}
+
+// `dyn` starts a trait object only when a bound follows it; `::` and `<`
+// continue a path instead, as the compiler reads the 2015 edition.
+TEST(SyntaxRoundTrip, DynIsATraitObjectBeforeABound) {
+  enum class Shape { DynObject, BareObject, Path, Macro };
+  struct Case {
+    std::string_view type;
+    Shape shape;
+  };
+  constexpr Case kCases[] = {
+      {"dyn Tr", Shape::DynObject},
+      {"dyn try", Shape::DynObject},
+      {"dyn async", Shape::DynObject},
+      {"dyn r#try", Shape::DynObject},
+      {"dyn 'a", Shape::DynObject},
+      {"dyn ?Sized", Shape::DynObject},
+      {"dyn for<'a> Fn(&'a u8)", Shape::DynObject},
+      {"dyn (Tr)", Shape::DynObject},
+      {"dyn self::Tr", Shape::DynObject},
+      {"dyn Self", Shape::DynObject},
+      {"dyn ~const Tr", Shape::DynObject},
+      {"dyn", Shape::Path},
+      {"dyn::Foo", Shape::Path},
+      {"dyn ::Foo", Shape::Path},
+      {"dyn<T>", Shape::Path},
+      {"dyn<<T as Tr>::X>", Shape::Path},
+      {"dyn::<T>", Shape::Path},
+      {"r#dyn", Shape::Path},
+      {"dyn + Send", Shape::BareObject},
+      {"dyn!(x)", Shape::Macro},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.type));
+    tokens::Arena arena;
+    lex::LexResult lexed = lex::lex(c.type, arena);
+    ASSERT_TRUE(lexed.ok());
+    Parsed<Type> parsed = parse_type_tokens(lexed.tokens);
+    ASSERT_TRUE(parsed.ok()) << parsed.error.text();
+    const auto* object = get_if<TypeTraitObject>(&parsed.value->kind);
+    switch (c.shape) {
+      case Shape::DynObject:
+        ASSERT_NE(object, nullptr);
+        EXPECT_TRUE(object->dyn_token.has_value());
+        break;
+      case Shape::BareObject:
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->dyn_token.has_value());
+        break;
+      case Shape::Path:
+        EXPECT_TRUE(holds_alternative<TypePath>(parsed.value->kind));
+        break;
+      case Shape::Macro:
+        EXPECT_TRUE(holds_alternative<TypeMacro>(parsed.value->kind));
+        break;
+    }
+  }
+}
+
 // Replaces every identifier `name` of `in` by an invisible group holding
 // `content`, as macro_rules! hands over a `$x:ty` or `$x:expr` fragment.
 TokenStream splice(const TokenStream& in, std::string_view name,

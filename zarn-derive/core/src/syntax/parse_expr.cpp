@@ -179,7 +179,7 @@ bool is_expr_keyword(std::string_view word) {
   static constexpr std::string_view kWords[] = {
       "true",  "false",    "self",  "Self",   "super", "crate",
       "if",    "match",    "loop",  "while",  "for",   "unsafe",
-      "const", "async",    "move",  "static", "return", "break",
+      "const", "move",     "static", "return", "break",
       "continue", "let",   "_"};
   for (std::string_view w : kWords) {
     if (w == word) return true;

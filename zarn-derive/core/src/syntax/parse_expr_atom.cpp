@@ -106,6 +106,13 @@ ExprStruct parse_struct_body(Parser& p, std::optional<QSelf> qself, Path path) {
   return out;
 }
 
+// `async { ... }` or `async move { ... }`. Anywhere else `async` is a name, an
+// identifier of the 2015 edition (`[u8; async]`, `async::N`).
+bool peek_async_block(const Parser& p) {
+  return p.peek_word("async") &&
+         (p.peek_group(Delimiter::Brace, 1) || p.peek_word("move", 1));
+}
+
 // A path, a macro invocation or a struct literal: `a::b::<T>`, `<T>::f`,
 // `m!(...)`, `S { .. }`.
 Expr parse_path_expr(Parser& p, AllowStruct allow) {
@@ -181,7 +188,7 @@ Expr parse_atom(Parser& p, AllowStruct allow) {
     out = parse_labeled(p, std::move(label));
   } else if (peek_closure(p)) {
     out.kind = parse_closure(p, allow);
-  } else if (t->is_word("async") || t->is_word("unsafe") ||
+  } else if (peek_async_block(p) || t->is_word("unsafe") ||
              t->is_word("const")) {
     if (t->is_word("const") && p.peek_punct('|', 1)) {
       out.kind = parse_closure(p, allow);
@@ -230,11 +237,6 @@ Expr parse_atom(Parser& p, AllowStruct allow) {
     out.kind = std::move(node);
   } else if (t->is_word("_")) {
     out.kind = ExprInfer{p.bump()};
-  } else if (t->is_word("try") && p.peek_punct('!', 1)) {
-    // `try!(...)`: a macro in the 2015 edition, where `try` is no keyword.
-    Path path;
-    path.segments.push(PathSegment{p.bump(), {}});
-    out.kind = ExprMacro{parse_macro_after_path(p, std::move(path))};
   } else if (peek_segment_ident(p) || p.peek_puncts("::") || p.peek_punct('<')) {
     out = parse_path_expr(p, allow);
   } else {

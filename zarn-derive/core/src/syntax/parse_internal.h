@@ -63,7 +63,8 @@ void parse_angle_args_into(Parser& p, AngleBracketedGenericArguments& args);
 
 Punctuated<TypeParamBound> parse_bounds(Parser& p, AllowPlus plus,
                                         AllowEmpty empty);
-bool peek_bound_start(const Parser& p);
+// Whether the token n ahead can start a bound.
+bool peek_bound_start(const Parser& p, std::size_t n = 0);
 // `'b + 'c` after a lifetime's `:` (possibly empty, trailing `+` allowed).
 Punctuated<Lifetime> parse_lifetime_bounds(Parser& p);
 GenericParam parse_generic_param(Parser& p);

@@ -134,7 +134,9 @@ DeriveInput parse_derive_input_at(Parser& p) {
     keyword = Keyword::Struct;
   } else if (p.peek_word("enum")) {
     keyword = Keyword::Enum;
-  } else if (p.peek_word("union") && p.peek_ident(1)) {
+  } else if (p.peek_word("union")) {
+    // Elsewhere `union` is also a name, but nothing else can follow an
+    // item's visibility here: `union _ {}` lacks a name, like `struct _ {}`.
     keyword = Keyword::Union;
   } else {
     p.fail_expected("one of `struct`, `enum`, `union`");

@@ -69,6 +69,19 @@ void finish_type_path(Parser& p, Type& out, AllowPlus plus) {
   }
 }
 
+// Whether the `dyn` at the parser's position starts a trait object. It does
+// when a bound follows it; otherwise it is a type name, an identifier of the
+// 2015 edition: `dyn`, `dyn::Foo`, `dyn<T>`, `dyn!()`, `dyn + Send`. As the
+// compiler reads that edition, `::` and `<` after it continue a path even
+// though they could start a bound. From 2018 on, `dyn ::Tr` is a trait
+// object; the tokens do not tell the two apart. Both readings hold the same
+// generic arguments and lifetimes, and the path reading's extra first
+// segment `dyn` starts a path of two or more segments.
+bool peek_dyn_object(const Parser& p) {
+  if (p.peek_puncts("::", 1) || p.peek_punct('<', 1)) return false;
+  return internal::peek_bound_start(p, 1);
+}
+
 // `(A, B)`, `(A,)`, `()`, `(T)`, and `(Trait) + Send`.
 void parse_paren_type(Parser& p, AllowPlus plus, Type& out) {
   Token paren = p.bump();
@@ -170,7 +183,11 @@ void parse_bare_fn(Parser& p, Box<BoundLifetimes> lifetimes, Type& out) {
 // TraitBound without parentheses: `?Sized`, `~const Tr`, `for<'a> Fn(&'a u8)`.
 void parse_trait_bound(Parser& p, TraitBound& bound) {
   for (;;) {
-    if (p.peek_punct('?') || p.peek_punct('~') || p.peek_word("async")) {
+    // `async` is a modifier only before the path it modifies: `T: async`
+    // and `T: async::Tr` name a trait `async` (an identifier in the 2015
+    // edition).
+    if (p.peek_punct('?') || p.peek_punct('~') ||
+        (p.peek_word("async") && internal::peek_segment_ident(p, 1))) {
       bound.modifiers.push_back(p.bump());
     } else if (p.peek_word("const") && !p.peek_group(Delimiter::Brace, 1)) {
       bound.modifiers.push_back(p.bump());
@@ -389,7 +406,7 @@ void parse_type_into(Parser& p, AllowPlus plus, Type& out) {
     TypeImplTrait& impl = out.kind.emplace<TypeImplTrait>();
     impl.impl_token = p.bump();
     impl.bounds = parse_bounds(p, plus, AllowEmpty::No);
-  } else if (t->is_word("dyn")) {
+  } else if (t->is_word("dyn") && peek_dyn_object(p)) {
     TypeTraitObject& obj = out.kind.emplace<TypeTraitObject>();
     obj.dyn_token = p.bump();
     obj.bounds = parse_bounds(p, plus, AllowEmpty::No);
@@ -430,15 +447,16 @@ void parse_angle_args_into(Parser& p, AngleBracketedGenericArguments& args) {
   args.gt = p.expect_punct('>');
 }
 
-bool peek_bound_start(const Parser& p) {
-  if (p.peek_lifetime() || p.peek_punct('?') || p.peek_punct('~') ||
-      p.peek_puncts("::") || p.peek_group(Delimiter::Parenthesis) ||
-      p.peek_word("for") || p.peek_word("async") ||
-      (p.peek_word("const") && !p.peek_group(Delimiter::Brace, 1))) {
+bool peek_bound_start(const Parser& p, std::size_t n) {
+  if (p.peek_lifetime(n) || p.peek_punct('?', n) || p.peek_punct('~', n) ||
+      p.peek_puncts("::", n) || p.peek_group(Delimiter::Parenthesis, n) ||
+      p.peek_word("for", n) ||
+      (p.peek_word("const", n) && !p.peek_group(Delimiter::Brace, n + 1))) {
     return true;
   }
-  if (p.peek_word("use")) return p.peek_punct('<', 1);
-  return peek_segment_ident(p);
+  if (p.peek_word("use", n)) return p.peek_punct('<', n + 1);
+  // Also `async`, an identifier or the modifier of `async Fn()`.
+  return peek_segment_ident(p, n);
 }
 
 Punctuated<TypeParamBound> parse_bounds(Parser& p, AllowPlus plus,

@@ -211,19 +211,23 @@ constexpr std::uint64_t pack_word(std::string_view word) {
   return key;
 }
 
-// The strict and reserved keywords of the 2018+ editions, and `_`, which the
-// parser handles where it is a pattern or a type. `union`, `auto`,
-// `macro_rules`, `raw` and `safe` are contextual and remain identifiers, and
-// so does `gen`, a keyword only from the 2024 edition on.
-constexpr std::array<std::string_view, 52> kKeywords = {
-    "Self",  "_",        "abstract", "as",       "async",  "await",  "become",
-    "box",   "break",    "const",    "continue", "crate",  "do",     "dyn",
-    "else",  "enum",     "extern",   "false",    "final",  "fn",     "for",
-    "if",    "impl",     "in",       "let",      "loop",   "macro",  "match",
-    "mod",   "move",     "mut",      "override", "priv",   "pub",    "ref",
-    "return", "self",    "static",   "struct",   "super",  "trait",  "true",
-    "try",   "type",     "typeof",   "unsafe",   "unsized", "use",   "virtual",
-    "where", "while",    "yield"};
+// The strict and reserved keywords, and `_`, which the parser handles where
+// it is a pattern or a type. `union`, `auto`, `macro_rules`, `raw` and `safe`
+// are contextual and remain identifiers. So do `async`, `await`, `dyn` and
+// `try`, which are identifiers in the 2015 edition: the derive sees only
+// tokens, and an identifier token `try` where a name stands means the
+// compiler accepted it there. The parser reads them as keywords where they
+// start a construct (`dyn Trait`, `async { ... }`, `x.await`). `gen` is a
+// keyword only from the 2024 edition on.
+constexpr std::array<std::string_view, 48> kKeywords = {
+    "Self",  "_",        "abstract", "as",       "become",   "box",
+    "break", "const",    "continue", "crate",    "do",       "else",
+    "enum",  "extern",   "false",    "final",    "fn",       "for",
+    "if",    "impl",     "in",       "let",      "loop",     "macro",
+    "match", "mod",      "move",     "mut",      "override", "priv",
+    "pub",   "ref",      "return",   "self",     "static",   "struct",
+    "super", "trait",    "true",     "type",     "typeof",   "unsafe",
+    "unsized", "use",    "virtual",  "where",    "while",    "yield"};
 
 // The keywords packed and sorted, for a search over integers.
 constexpr std::array<std::uint64_t, kKeywords.size()> kKeywordKeys = [] {

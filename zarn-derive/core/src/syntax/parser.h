@@ -155,8 +155,9 @@ class Parser {
 
 // Describes a token for messages: `+`, `foo`, `"lit"`, `(`.
 std::string describe(const Token& token);
-// True for words that cannot be identifiers (strict and reserved keywords of
-// the 2018+ editions).
+// True for words that cannot be identifiers in any edition (the strict and
+// reserved keywords, and `_`). `async`, `await`, `dyn` and `try`, keywords
+// only from the 2018 edition on, are identifiers here.
 bool is_keyword(std::string_view word);
 
 }  // namespace zarn::syntax
