@@ -45,8 +45,9 @@ std::string_view lifetime_text(std::size_t n, bool extra, tokens::Arena& arena) 
 std::string_view callback_param(const std::vector<tokens::Token>& params,
                                 tokens::Arena& arena) {
   auto taken = [&](std::string_view name) {
-    return std::any_of(params.begin(), params.end(),
-                       [&](const tokens::Token& t) { return t.plain() == name; });
+    return std::any_of(
+        params.begin(), params.end(),
+        [&](const tokens::Token& t) { return t.plain() == name; });
   };
   if (!taken("F")) return "F";
   std::string name = "_F";
@@ -132,7 +133,9 @@ syntax::Punctuated<syntax::TypeParamBound> other_bounds(
 // are.
 void rewrite_lifetime_bounds(Prepared& prep) {
   ReplaceLifetime rewrite(prep.item_lifetime, prep.callback_lt);
-  auto names = [&](const auto& node) { return names_item_lifetime(prep, node); };
+  auto names = [&](const auto& node) {
+    return names_item_lifetime(prep, node);
+  };
   quote::Builder b(prep.lifetime_predicates);
   // Reserved in full, so that the pointers into them stay valid.
   prep.trimmed_type_params.reserve(prep.params.size());

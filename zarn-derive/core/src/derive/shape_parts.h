@@ -18,8 +18,8 @@ void print_type_param_entry(quote::Builder& b, const syntax::TypeParam& param);
 void print_const_param_entry(quote::Builder& b,
                              const syntax::ConstParam& param);
 
-// `unsafe impl <` L `,` type and const parameter entries `> zarn::Zarnable <` L `>`,
-// with `,` between two entries and after L in any case.
+// `unsafe impl <` L `,` type and const parameter entries `> zarn::Zarnable <`
+// L `>`, with `,` between two entries and after L in any case.
 void emit_impl_header(quote::Builder& b, const Prepared& prepared);
 
 // The type and const parameter names with `,` between two of them: the
