@@ -32,6 +32,11 @@ pub fn lifetime_free() {
 
     let b = BoundInBound(|x: &u8| *x + 1);
     assert_eq!((b.transform().0)(&1), 2);
+
+    let mut o = Outcome::Output(1u8);
+    o.transform_mut(|o| *o = Outcome::Output(2));
+    assert_eq!(o.transform_owned(), Outcome::Output(2));
+    assert_eq!(Outcome::<u8>::Nothing.transform_owned(), Outcome::Nothing);
 }
 
 pub fn covariant() {
@@ -106,6 +111,31 @@ pub fn covariant() {
     assert_eq!((cbs.0, cbs.1, cbs.2), ("c", 1, 2));
 
     let _ = Marker(std::marker::PhantomData).transform_owned();
+
+    let m: Matcher<'static, String> = Matcher {
+        value: "abc".into(),
+        pattern: "abc",
+    };
+    let mut short = m.transform_owned();
+    assert!(short.value == short.pattern);
+    short.pattern = &source;
+    assert!(short.value != short.pattern);
+
+    let keys = [1u8, 2];
+    let k: Keyed<'static, u8, u16> = Keyed(&[3, 4], 5);
+    let mut k = k.transform_owned();
+    k.0 = &keys;
+    assert_eq!(k, Keyed(&[1, 2], 5));
+
+    static ONE: u8 = 1;
+    let f: Fixed<'static, u8> = Fixed([&ONE, &ONE]);
+    assert_eq!(*borrow_short(&f).0[1], 1);
+    let f3: Fixed<'static, u8, 3> = Fixed([&ONE; 3]);
+    assert_eq!(f3.transform_owned().0.len(), 3);
+
+    let mut s: Step<'static> = Step::Output("out");
+    s.transform_mut(|s| *s = Step::Input(7));
+    assert_eq!(borrow_short(&s), &Step::Input(7));
 }
 
 pub fn manual() {
@@ -165,4 +195,17 @@ pub fn manual() {
         other: 1,
     };
     assert_eq!(m.transform_owned().field[0].text, "m");
+
+    let f: ManualFixed<'static, 2> = ManualFixed {
+        first: Some("f"),
+        counts: [1, 2],
+    };
+    assert_eq!(borrow_short(&f).counts, [1, 2]);
+    let mut short = f.transform_owned();
+    short.first = Some(&local);
+    assert_eq!(short.first, Some("local"));
+
+    let s: ManualStep<'static> = ManualStep::Output(vec![Token { text: "o", line: 1 }]);
+    let ManualStep::Output(tokens) = s.transform_owned();
+    assert_eq!(tokens[0].text, "o");
 }

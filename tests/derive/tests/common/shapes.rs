@@ -123,3 +123,45 @@ pub enum Entry<'a, T: Clone> {
     Pair(&'a str, u8),
     Items { list: Vec<&'a T>, extra: T },
 }
+
+/// Bounds that name the lifetime: the impl asks for them at every lifetime.
+#[derive(Zarnable, Debug, PartialEq)]
+pub struct Matcher<'a, T: PartialEq<&'a str>> {
+    pub value: T,
+    pub pattern: &'a str,
+}
+
+#[derive(Zarnable, Debug, PartialEq)]
+pub struct Keyed<'a, K: 'a + Clone, V>(pub &'a [K], pub V)
+where
+    &'a K: std::fmt::Debug;
+
+/// Const parameters, carried among the type parameters.
+#[derive(Zarnable, Debug, PartialEq)]
+pub struct Fixed<'a, T: Copy, const N: usize = 2>(pub [&'a T; N]);
+
+#[derive(Zarnable, Debug, PartialEq)]
+#[zarn(prove_covariance_manually)]
+pub struct ManualFixed<'a, const N: usize> {
+    pub first: Option<&'a str>,
+    pub counts: [u8; N],
+}
+
+/// Variants named `Output`, where `Self::Output` would be ambiguous.
+#[derive(Zarnable, Debug, PartialEq)]
+pub enum Outcome<T> {
+    Output(T),
+    Nothing,
+}
+
+#[derive(Zarnable, Debug, PartialEq)]
+pub enum Step<'a> {
+    Input(u8),
+    Output(&'a str),
+}
+
+#[derive(Zarnable, Debug, PartialEq)]
+#[zarn(prove_covariance_manually)]
+pub enum ManualStep<'a> {
+    Output(Vec<Token<'a>>),
+}

@@ -23,18 +23,41 @@ struct FieldParamUsage {
   bool operator==(const FieldParamUsage&) const = default;
 };
 
+// A type or const parameter as the impl declares it after the impl lifetime:
+// exactly one of the two is set.
+struct ImplParam {
+  const syntax::TypeParam* type = nullptr;
+  const syntax::ConstParam* const_param = nullptr;
+};
+
 // Everything the shapes read, computed once per call. Nodes of the input are
-// borrowed, never copied: the type-parameter list points at the input's type
-// parameters and is printed without their defaults (see
+// borrowed, not copied, unless they name the item lifetime: the parameter list
+// points at the input's parameters and is printed without their defaults (see
 // print_type_param_entry), the static bounds are emitted from the names.
 struct Prepared {
   const syntax::DeriveInput* input = nullptr;
-  // The type parameters in source order (lifetime and const ones skipped).
-  std::vector<const syntax::TypeParam*> type_params;
-  // Their identifiers as written, raw prefix included.
+  // The type and const parameters in source order (lifetime ones skipped).
+  std::vector<ImplParam> params;
+  // Their identifiers as written, raw prefix included: the arguments after
+  // the lifetime in the self type and in `Output`.
+  std::vector<tokens::Token> param_names;
+  // The type parameters' identifiers as written: one static bound each.
   std::vector<tokens::Token> type_param_names;
   // The where clause's predicates other than lifetime predicates.
   std::vector<const syntax::WherePredicate*> where_predicates;
+  // A single-lifetime item's type parameters and predicates with bounds that
+  // name the item lifetime stand in the impl without those bounds: these are
+  // the copies that `params` and `where_predicates` then point at.
+  std::vector<syntax::TypeParam> trimmed_type_params;
+  std::vector<syntax::WherePredicate> trimmed_predicates;
+  // Those bounds, each written once for every lifetime in that place, each
+  // followed by `,`: `for<'_zarn> K: '_zarn,` for `K: Clone + 'a`,
+  // `for<'_zarn> &'_zarn T: Debug,` for `&'a T: Debug`. Emitted after the
+  // carried predicates.
+  tokens::TokenStream lifetime_predicates;
+  // An enum with a variant named `Output`: `Self::Output` would be ambiguous,
+  // so the shapes spell the associated type with the trait.
+  bool output_variant = false;
   // The first lifetime parameter's plain name, else `_does_not_matter`.
   std::string_view item_lifetime;
   syntax::IdentSet type_param_set;  // Plain forms of the type parameters.

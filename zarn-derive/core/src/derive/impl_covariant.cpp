@@ -28,13 +28,13 @@ void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out) {
   emit_impl_header(b, prepared, item_lifetime_param(*prepared.input));
   b.ident("for").token(prepared.input->ident).punct("<").static_lifetime();
   b.punct(",");
-  emit_type_param_names(b, prepared);
+  emit_param_names(b, prepared);
   b.punct(">");
   emit_where_prefix(b, prepared);
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
     b.ident("type").ident("Output").punct("=").token(prepared.input->ident);
     b.punct("<").lifetime(l).punct(",");
-    emit_type_param_names(b, prepared);
+    emit_param_names(b, prepared);
     b.punct(">").punct(";");
 
     emit_inline(b);
@@ -42,13 +42,14 @@ void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out) {
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
       b.punct("&").lifetime(l).ident("self", at);
     });
-    b.punct("->").punct("&").lifetime(l).ident("Self").punct("::");
-    b.ident("Output");
+    b.punct("->").punct("&").lifetime(l);
+    emit_self_output(b, prepared);
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
       b.ident("if").ident("false").group(Delimiter::Brace, [&](quote::Builder&
                                                                    b) {
         b.ident("let").ident("_").punct(":").punct("*").ident("const");
-        b.punct("&").lifetime(l).ident("Self").punct("::").ident("Output");
+        b.punct("&").lifetime(l);
+        emit_self_output(b, prepared);
         b.punct("=").punct("&").ident("raw").ident("const");
         b.ident("self", at).punct(";");
       });
@@ -59,19 +60,22 @@ void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out) {
     b.ident("fn").ident("transform_owned");
     b.group(Delimiter::Parenthesis,
             [&](quote::Builder& b) { b.ident("self", at); });
-    b.punct("->").ident("Self").punct("::").ident("Output");
+    b.punct("->");
+    emit_self_output(b, prepared);
     b.group(Delimiter::Brace, [&](quote::Builder& b) { b.ident("self", at); });
 
     emit_inline(b);
     b.ident("unsafe").ident("fn").ident("make");
-    b.group(Delimiter::Parenthesis, [](quote::Builder& b) {
-      b.ident("from").punct(":").ident("Self").punct("::").ident("Output");
+    b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+      b.ident("from").punct(":");
+      emit_self_output(b, prepared);
     });
     b.punct("->").ident("Self");
-    b.group(Delimiter::Brace, [](quote::Builder& b) {
+    b.group(Delimiter::Brace, [&](quote::Builder& b) {
       b.punct("::").ident("core").punct("::").ident("mem").punct("::");
-      b.ident("transmute").punct("::").punct("<").ident("Self").punct("::");
-      b.ident("Output").punct(",").ident("Self").punct(">");
+      b.ident("transmute").punct("::").punct("<");
+      emit_self_output(b, prepared);
+      b.punct(",").ident("Self").punct(">");
       b.group(Delimiter::Parenthesis,
               [](quote::Builder& b) { b.ident("from"); });
     });

@@ -12,7 +12,7 @@ void emit_lifetime_free_impl(const Prepared& prepared,
   quote::Builder b(out);
   emit_impl_header(b, prepared);
   b.ident("for").token(prepared.input->ident).punct("<");
-  emit_type_param_names(b, prepared);
+  emit_param_names(b, prepared);
   b.punct(">");
   emit_where_prefix(b, prepared);
   b.ident("Self").punct(":").ident("Sized");
@@ -23,19 +23,22 @@ void emit_lifetime_free_impl(const Prepared& prepared,
     b.ident("fn").ident("transform");
     b.group(Delimiter::Parenthesis,
             [](quote::Builder& b) { b.punct("&").ident("self"); });
-    b.punct("->").punct("&").ident("Self").punct("::").ident("Output");
+    b.punct("->").punct("&");
+    emit_self_output(b, prepared);
     b.group(Delimiter::Brace, [](quote::Builder& b) { b.ident("self"); });
 
     emit_inline(b);
     b.ident("fn").ident("transform_owned");
     b.group(Delimiter::Parenthesis, [](quote::Builder& b) { b.ident("self"); });
-    b.punct("->").ident("Self").punct("::").ident("Output");
+    b.punct("->");
+    emit_self_output(b, prepared);
     b.group(Delimiter::Brace, [](quote::Builder& b) { b.ident("self"); });
 
     emit_inline(b);
     b.ident("unsafe").ident("fn").ident("make");
-    b.group(Delimiter::Parenthesis, [](quote::Builder& b) {
-      b.ident("this").punct(":").ident("Self").punct("::").ident("Output");
+    b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+      b.ident("this").punct(":");
+      emit_self_output(b, prepared);
     });
     b.punct("->").ident("Self");
     b.group(Delimiter::Brace, [](quote::Builder& b) { b.ident("this"); });

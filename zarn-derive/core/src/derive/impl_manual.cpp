@@ -132,10 +132,6 @@ void transmute(quote::Builder& b, From&& from, To&& to, std::string_view arg) {
                      [&](quote::Builder& b) { b.ident(arg); });
 }
 
-void self_output(quote::Builder& b) {
-  b.ident("Self").punct("::").ident("Output");
-}
-
 }  // namespace
 
 bool emit_manual_impl(const Prepared& prepared,
@@ -143,6 +139,7 @@ bool emit_manual_impl(const Prepared& prepared,
                       TokenStream& out, std::string& panic_message) {
   const syntax::Lifetime& l = prepared.impl_lt;
   const std::string_view item_lt = prepared.item_lifetime;
+  auto self_output = [&](quote::Builder& b) { emit_self_output(b, prepared); };
 
   // The walk over the fields: field predicates, then one arm per variant in
   // each of the two matches, each arm holding its variant's checks.
@@ -205,14 +202,14 @@ bool emit_manual_impl(const Prepared& prepared,
   emit_impl_header(b, prepared);
   b.ident("for").token(prepared.input->ident).punct("<").static_lifetime();
   b.punct(",");
-  emit_type_param_names(b, prepared);
+  emit_param_names(b, prepared);
   b.punct(">");
   emit_where_prefix(b, prepared);
   b.append_stream(pb.stream());
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
     b.ident("type").ident("Output").punct("=").token(prepared.input->ident);
     b.punct("<").lifetime(l).punct(",");
-    emit_type_param_names(b, prepared);
+    emit_param_names(b, prepared);
     b.punct(">").punct(";");
 
     emit_inline(b);
@@ -262,8 +259,8 @@ bool emit_manual_impl(const Prepared& prepared,
     b.group(Delimiter::Parenthesis, [](quote::Builder& b) { b.ident("self"); });
     b.punct("->");
     self_output(b);
-    b.group(Delimiter::Brace, [](quote::Builder& b) {
-      b.ident("unsafe").group(Delimiter::Brace, [](quote::Builder& b) {
+    b.group(Delimiter::Brace, [&](quote::Builder& b) {
+      b.ident("unsafe").group(Delimiter::Brace, [&](quote::Builder& b) {
         transmute(
             b, [](quote::Builder& b) { b.ident("Self"); }, self_output, "self");
       });
@@ -271,13 +268,13 @@ bool emit_manual_impl(const Prepared& prepared,
 
     emit_inline(b);
     b.ident("unsafe").ident("fn").ident("make");
-    b.group(Delimiter::Parenthesis, [](quote::Builder& b) {
+    b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
       b.ident("from").punct(":");
       self_output(b);
     });
     b.punct("->").ident("Self");
-    b.group(Delimiter::Brace, [](quote::Builder& b) {
-      b.ident("unsafe").group(Delimiter::Brace, [](quote::Builder& b) {
+    b.group(Delimiter::Brace, [&](quote::Builder& b) {
+      b.ident("unsafe").group(Delimiter::Brace, [&](quote::Builder& b) {
         transmute(
             b, self_output, [](quote::Builder& b) { b.ident("Self"); }, "from");
       });

@@ -18,6 +18,13 @@ void print_type_param_entry(quote::Builder& b, const syntax::TypeParam& param) {
   b.append(param.bounds);
 }
 
+void print_const_param_entry(quote::Builder& b,
+                             const syntax::ConstParam& param) {
+  for (const syntax::Attribute& attr : param.attrs) b.append(attr);
+  b.token(param.const_token).token(param.ident).token(param.colon);
+  b.append(param.ty);
+}
+
 void emit_impl_header(quote::Builder& b, const Prepared& prepared,
                       const syntax::Lifetime* declared_at) {
   b.ident("unsafe").ident("impl").punct("<");
@@ -27,9 +34,13 @@ void emit_impl_header(quote::Builder& b, const Prepared& prepared,
     b.lifetime(prepared.impl_lt);
   }
   b.punct(",");
-  b.separated(prepared.type_params, ",",
-              [](quote::Builder& b, const syntax::TypeParam* param) {
-                print_type_param_entry(b, *param);
+  b.separated(prepared.params, ",",
+              [](quote::Builder& b, const ImplParam& param) {
+                if (param.type) {
+                  print_type_param_entry(b, *param.type);
+                } else {
+                  print_const_param_entry(b, *param.const_param);
+                }
               });
   b.punct(">");
   b.ident("zarn").punct("::").ident("Zarnable");
@@ -45,8 +56,8 @@ const syntax::Lifetime* item_lifetime_param(const syntax::DeriveInput& input) {
   return nullptr;
 }
 
-void emit_type_param_names(quote::Builder& b, const Prepared& prepared) {
-  b.separated(prepared.type_param_names, ",",
+void emit_param_names(quote::Builder& b, const Prepared& prepared) {
+  b.separated(prepared.param_names, ",",
               [](quote::Builder& b, const tokens::Token& name) {
                 b.token(name);
               });
@@ -62,6 +73,17 @@ void emit_where_prefix(quote::Builder& b, const Prepared& prepared) {
                [](quote::Builder& b, const syntax::WherePredicate* pred) {
                  b.append(*pred);
                });
+  b.append_stream(prepared.lifetime_predicates);
+}
+
+void emit_self_output(quote::Builder& b, const Prepared& prepared) {
+  if (!prepared.output_variant) {
+    b.ident("Self").punct("::").ident("Output");
+    return;
+  }
+  b.punct("<").ident("Self").ident("as").ident("zarn").punct("::");
+  b.ident("Zarnable").punct("<").lifetime(prepared.impl_lt).punct(">");
+  b.punct(">").punct("::").ident("Output");
 }
 
 void emit_inline(quote::Builder& b) {
@@ -82,7 +104,7 @@ void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
   b.ident("for").punct("<").lifetime(prepared.callback_lt).punct(">");
   b.ident("FnOnce").group(Delimiter::Parenthesis, [&](quote::Builder& b) {
     b.punct("&").lifetime(prepared.callback_lt).ident("mut");
-    b.ident("Self").punct("::").ident("Output");
+    emit_self_output(b, prepared);
   });
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
     if (body == TransformMutBody::Identity) {
@@ -91,12 +113,12 @@ void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
       return;
     }
     b.ident("let").ident("y").punct("=").ident("unsafe");
-    b.group(Delimiter::Brace, [](quote::Builder& b) {
+    b.group(Delimiter::Brace, [&](quote::Builder& b) {
       b.punct("&").ident("mut").punct("*");
-      b.group(Delimiter::Parenthesis, [](quote::Builder& b) {
+      b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
         b.ident("self").ident("as").punct("*").ident("mut").ident("Self");
-        b.ident("as").punct("*").ident("mut").ident("Self").punct("::");
-        b.ident("Output");
+        b.ident("as").punct("*").ident("mut");
+        emit_self_output(b, prepared);
       });
     });
     b.punct(";");

@@ -1,6 +1,6 @@
 // Pieces that the three impl shapes share token for token: the impl's
-// parameter list, the type's argument list, the leading where predicates and
-// the `transform_mut` method.
+// parameter list, the type's argument list, the leading where predicates, the
+// spelling of `Self::Output` and the `transform_mut` method.
 #ifndef ZARN_DERIVE_SHAPE_PARTS_H_
 #define ZARN_DERIVE_SHAPE_PARTS_H_
 
@@ -13,30 +13,42 @@ namespace zarn::derive {
 // only when it has bounds, `:` and the bounds as written. Never the default.
 void print_type_param_entry(quote::Builder& b, const syntax::TypeParam& param);
 
-// `unsafe impl <` L `,` type-parameter entries `> zarn::Zarnable <` L `>`,
-// with `,` between two entries and after L in any case. With `declared_at`,
-// the L that declares the impl lifetime carries that lifetime's spans, so
-// that the compiler's "lifetime defined here" points there.
+// A const parameter's entry: its attributes, `const`, its identifier, `:` and
+// its type. Never the default.
+void print_const_param_entry(quote::Builder& b,
+                             const syntax::ConstParam& param);
+
+// `unsafe impl <` L `,` type and const parameter entries `> zarn::Zarnable <`
+// L `>`, with `,` between two entries and after L in any case. With
+// `declared_at`, the L that declares the impl lifetime carries that
+// lifetime's spans, so that the compiler's "lifetime defined here" points
+// there.
 void emit_impl_header(quote::Builder& b, const Prepared& prepared,
                       const syntax::Lifetime* declared_at = nullptr);
 
 // The item's first lifetime parameter, if it has one.
 const syntax::Lifetime* item_lifetime_param(const syntax::DeriveInput& input);
 
-// The type-parameter names with `,` between two of them.
-void emit_type_param_names(quote::Builder& b, const Prepared& prepared);
+// The type and const parameter names with `,` between two of them: the
+// arguments after the lifetime.
+void emit_param_names(quote::Builder& b, const Prepared& prepared);
 
-// `where`, every static bound and then every carried where predicate, each
-// followed by `,`.
+// `where`, every static bound, every carried where predicate and the bounds
+// that name the item lifetime at the impl lifetime, each followed by `,`.
 void emit_where_prefix(quote::Builder& b, const Prepared& prepared);
+
+// `Self::Output`, or for an enum with a variant named `Output`, where that
+// is ambiguous, `< Self as zarn::Zarnable <` L `> >::Output`.
+void emit_self_output(quote::Builder& b, const Prepared& prepared);
 
 // `#[inline]`
 void emit_inline(quote::Builder& b);
 
 // `#[inline] fn transform_mut < F > ( &` L `mut self , f : F ) where F :
 // 'static + for <` C `> FnOnce ( &` C `mut Self::Output )` and the body, `F`
-// being the prepared callback parameter. `cast` selects the body: `f(self)`
-// for a lifetime-free type, else the pointer cast and `f(y)`.
+// being the prepared callback parameter and `Self::Output` spelled as
+// emit_self_output does. `body` selects the body: `f(self)` for a
+// lifetime-free type, else the pointer cast and `f(y)`.
 enum class TransformMutBody { Identity, Cast };
 void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
                         TransformMutBody body);
