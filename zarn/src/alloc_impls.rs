@@ -51,6 +51,10 @@ covariant!(impl[T: Zarnable<'a>] Rc<[T]> => Rc<[T::Output]>);
 // SAFETY: as for `Rc`: a `Weak` reaches the content only by upgrading to an
 // `Rc` of the same form.
 covariant!(impl[T: Zarnable<'a>] rc::Weak<T> => rc::Weak<T::Output>);
+// SAFETY: as for `rc::Weak`.
+covariant!(impl[T: Zarnable<'a>] rc::Weak<[T]> => rc::Weak<[T::Output]>);
+// SAFETY: as above, for a type without a lifetime.
+same_form!(rc::Weak<str>);
 
 #[cfg(target_has_atomic = "ptr")]
 mod sync {
@@ -63,4 +67,8 @@ mod sync {
     covariant!(impl[T: Zarnable<'a>] Arc<[T]> => Arc<[T::Output]>);
     // SAFETY: as for `rc::Weak`.
     covariant!(impl[T: Zarnable<'a>] Weak<T> => Weak<T::Output>);
+    // SAFETY: as for `rc::Weak`.
+    covariant!(impl[T: Zarnable<'a>] Weak<[T]> => Weak<[T::Output]>);
+    // SAFETY: as above, for a type without a lifetime.
+    same_form!(Weak<str>);
 }

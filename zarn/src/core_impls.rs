@@ -9,10 +9,37 @@ use core::num::{self, Saturating, Wrapping};
 // SAFETY: none of these types has a lifetime, so each is its own shorter
 // form.
 same_form!(
-    (), bool, char, u8, u16, u32, u64, u128, usize, i8, i16, i32, i64, i128, isize, f32, f64,
-    num::NonZeroU8, num::NonZeroU16, num::NonZeroU32, num::NonZeroU64, num::NonZeroU128,
-    num::NonZeroUsize, num::NonZeroI8, num::NonZeroI16, num::NonZeroI32, num::NonZeroI64,
-    num::NonZeroI128, num::NonZeroIsize, core::time::Duration, core::cmp::Ordering,
+    (),
+    bool,
+    char,
+    u8,
+    u16,
+    u32,
+    u64,
+    u128,
+    usize,
+    i8,
+    i16,
+    i32,
+    i64,
+    i128,
+    isize,
+    f32,
+    f64,
+    num::NonZeroU8,
+    num::NonZeroU16,
+    num::NonZeroU32,
+    num::NonZeroU64,
+    num::NonZeroU128,
+    num::NonZeroUsize,
+    num::NonZeroI8,
+    num::NonZeroI16,
+    num::NonZeroI32,
+    num::NonZeroI64,
+    num::NonZeroI128,
+    num::NonZeroIsize,
+    core::time::Duration,
+    core::cmp::Ordering,
     core::convert::Infallible,
 );
 
@@ -34,7 +61,10 @@ same_form!(core::sync::atomic::AtomicU32, core::sync::atomic::AtomicI32);
 same_form!(core::sync::atomic::AtomicU64, core::sync::atomic::AtomicI64);
 // SAFETY: as above.
 #[cfg(target_has_atomic = "ptr")]
-same_form!(core::sync::atomic::AtomicUsize, core::sync::atomic::AtomicIsize);
+same_form!(
+    core::sync::atomic::AtomicUsize,
+    core::sync::atomic::AtomicIsize
+);
 
 // SAFETY: a shared borrow is covariant in its lifetime, so `&'static T` is a
 // subtype of `&'a T` and the compiler checks the conversion. `T` is left

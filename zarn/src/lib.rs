@@ -67,7 +67,12 @@
 //! When a field's type is a generic container whose parameters hide its
 //! variance from the compiler, write `#[zarn(prove_covariance_manually)]` on
 //! the type: each field is then checked on its own, through this crate's
-//! impls, and every field that uses the lifetime must implement the trait.
+//! impls, and every field that uses the lifetime must implement the trait,
+//! with an `Output` that is the field's type at the shorter lifetime. The
+//! impls shorten every `&'static` borrow they reach, so in such a field
+//! write the lifetime itself where a borrow could be `'static`
+//! (`HashMap<&'a str, Token<'a>>`: `HashMap<&'static str, Token<'a>>` is
+//! rejected there, though the derive without the attribute accepts it).
 //!
 //! ```
 //! use std::sync::Arc;
@@ -151,9 +156,9 @@ pub use zarn_derive::Zarnable;
 
 #[macro_use]
 mod macros;
-mod core_impls;
 #[cfg(feature = "alloc")]
 mod alloc_impls;
+mod core_impls;
 #[cfg(feature = "std")]
 mod std_impls;
 
@@ -182,18 +187,18 @@ mod std_impls;
 ///
 /// An implementation promises that `Self` may be read as `Self::Output`:
 ///
-/// - `Output` is `Self` with its lifetime replaced by `'a` (and is `Self`
-///   itself for a type without a lifetime), so both have the same layout and
-///   every value of `Self` is a valid value of `Output`. Nothing else about
-///   the type may differ: not a type argument, not a lifetime other than the
-///   one being shortened.
-/// - `Self` is covariant in that lifetime. Shortening a lifetime is only sound
-///   where the value can merely be read at it: behind a shared borrow of a
-///   `Cell<&'a str>`, safe code could `set` a `&'a str` into a value that is
-///   still used as `Cell<&'static str>` after `'a` has ended. A type whose
-///   lifetime sits in a `Cell`, a `&mut`, a function argument or another
-///   invariant or contravariant position must not implement the trait with a
-///   shortened `Output`.
+/// - `Output` differs from `Self` in lifetimes only: it is `Self` with `'a`
+///   in place of `'static` where the type's lifetime stands (`Token<'a>` for
+///   `Token<'static>`, `Self` itself for a type without a lifetime). So both
+///   forms have the same layout, and the same impls of every other trait.
+/// - Every place where `'a` replaces `'static` is covariant, so that every
+///   value of `Self` is a valid value of `Output`. Shortening a lifetime is
+///   only sound where the value can merely be read at it: behind a shared
+///   borrow of a `Cell<&'a str>`, safe code could `set` a `&'a str` into a
+///   value that is still used as `Cell<&'static str>` after `'a` has ended. A
+///   lifetime that sits in a `Cell`, behind a `&mut`, in a function argument
+///   or in another invariant or contravariant place must stay `'static` in
+///   `Output`.
 /// - `transform`, `transform_owned` and `transform_mut` only change the type:
 ///   the value is not copied, moved or modified (other than by the callback of
 ///   `transform_mut`), and none of them panics.

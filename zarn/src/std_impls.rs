@@ -6,7 +6,12 @@ use std::sync::{Mutex, OnceLock, RwLock};
 
 // SAFETY: none of these types has a lifetime, so each is its own shorter
 // form.
-same_form!(std::path::PathBuf, std::ffi::OsString, std::time::Instant, std::time::SystemTime);
+same_form!(
+    std::path::PathBuf,
+    std::ffi::OsString,
+    std::time::Instant,
+    std::time::SystemTime
+);
 
 // SAFETY: a hash map is covariant in its keys and its values, and a hash set
 // in its elements; hashing and equality are the same impls for both forms,
