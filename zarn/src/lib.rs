@@ -128,10 +128,15 @@
 //!   itself is left as it is.
 //! - Containers that are covariant in their parameters shorten whatever their
 //!   parameters shorten: `Option`, `Result`, tuples up to twelve elements,
-//!   `[T; N]`, `PhantomData`, `Reverse`, `Wrapping`, `Box`, `Vec`, `VecDeque`,
-//!   `LinkedList`, `BinaryHeap`, `Rc`, `Arc` and their `Weak`s, `Box<[T]>`,
-//!   `Rc<[T]>`, `Arc<[T]>`, `BTreeMap`, `BTreeSet`, and `HashMap` and
-//!   `HashSet` with any hasher.
+//!   `[T; N]`, `PhantomData`, `Reverse`, `Wrapping`, `Saturating`, `Box`,
+//!   `Vec`, `VecDeque`, `LinkedList`, `BinaryHeap`, `Rc`, `Arc` and their
+//!   `Weak`s, `Box<[T]>`, `Rc<[T]>`, `Arc<[T]>`, `BTreeMap`, `BTreeSet`, and
+//!   `HashMap` and `HashSet` with any hasher.
+//!
+//! Your own types get the trait from the derive. A type of another crate that
+//! lacks it cannot be given it there (the orphan rule); in a field, it works
+//! without the manual attribute whenever the compiler sees the field's
+//! variance.
 //! - Interior mutability (`Cell`, `RefCell`, `UnsafeCell`, `OnceCell`,
 //!   `Mutex`, `RwLock`, `OnceLock`) is invariant: through a shared borrow of a
 //!   shortened cell, safe code could store a short borrow into the long-lived
