@@ -23,3 +23,8 @@ fn covariant_impls_shorten_the_lifetime() {
 fn manual_impls_shorten_the_lifetime() {
     common::checks::manual();
 }
+
+#[test]
+fn std_fields_shorten_through_the_trait_crate() {
+    common::checks::std_fields();
+}

@@ -2,6 +2,9 @@
 
 use super::shapes::*;
 use std::borrow::Cow;
+use std::cell::Cell;
+use std::collections::HashMap;
+use std::sync::Arc;
 use zarn::Zarnable;
 
 /// `transform` lends the value at any shorter lifetime.
@@ -208,4 +211,42 @@ pub fn manual() {
     let s: ManualStep<'static> = ManualStep::Output(vec![Token { text: "o", line: 1 }]);
     let ManualStep::Output(tokens) = s.transform_owned();
     assert_eq!(tokens[0].text, "o");
+}
+
+pub fn std_fields() {
+    fn token(text: &str, line: u32) -> Token<'_> {
+        Token { text, line }
+    }
+    let parsed: Parsed<'static> = Parsed {
+        by_name: HashMap::from([("main", token("fn main", 1))]),
+        span: (1, "fn", Some(token("fn", 1))),
+        lines: ["fn main() {}", ""],
+        shared: Arc::new(token("shared", 2)),
+        hits: Cell::new(0),
+    };
+    let lent = borrow_short(&parsed);
+    lent.hits.set(lent.hits.get() + 1);
+    assert_eq!(lent.by_name["main"].line, 1);
+    assert_eq!((lent.span.1, lent.lines[0], lent.shared.text), ("fn", "fn main() {}", "shared"));
+
+    let local = String::from("local");
+    let shared = Arc::clone(&parsed.shared);
+    let mut short = parsed.transform_owned();
+    short.by_name.insert(&local, token(&local, 3));
+    short.span = (3, &local, None);
+    short.lines[1] = &local;
+    assert_eq!(short.hits.get(), 1);
+    assert_eq!(short.by_name[local.as_str()].text, "local");
+    drop(short);
+    assert_eq!(Arc::strong_count(&shared), 1);
+
+    let mut named: Named<'static> = Named {
+        by_name: HashMap::from([("a", token("a", 1))]),
+        shared: Arc::from([token("s", 1)]),
+    };
+    named.transform_mut(|n| {
+        n.by_name.insert("b", Token { text: "b", line: 2 });
+    });
+    let named = named.transform_owned();
+    assert_eq!((named.by_name.len(), named.shared[0].text), (2, "s"));
 }

@@ -2,7 +2,10 @@
 // edition's test target so the same code is compiled under each edition.
 
 use std::borrow::Cow;
+use std::cell::Cell;
+use std::collections::HashMap;
 use std::marker::PhantomData;
+use std::sync::Arc;
 use zarn_derive::Zarnable;
 
 /// A documented lifetime-free struct with a type parameter.
@@ -164,4 +167,23 @@ pub enum Step<'a> {
 #[zarn(prove_covariance_manually)]
 pub enum ManualStep<'a> {
     Output(Vec<Token<'a>>),
+}
+
+/// Manually proved: the field types of a parsed file, each shortened through
+/// the trait crate's impls.
+#[derive(Zarnable)]
+#[zarn(prove_covariance_manually)]
+pub struct Parsed<'a> {
+    pub by_name: HashMap<&'a str, Token<'a>>,
+    pub span: (u32, &'a str, Option<Token<'a>>),
+    pub lines: [&'a str; 2],
+    pub shared: Arc<Token<'a>>,
+    pub hits: Cell<u32>,
+}
+
+/// The covariant form accepts a `'static` key beside a shortened value.
+#[derive(Zarnable)]
+pub struct Named<'a> {
+    pub by_name: HashMap<&'static str, Token<'a>>,
+    pub shared: Arc<[Token<'a>]>,
 }
