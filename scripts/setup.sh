@@ -1,38 +1,60 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need from Debian's archive, only when
-# it is missing, and puts rustup's toolchain on PATH. Sourced by ./x.
+# Puts rustup's toolchain on PATH and installs, from Debian's archive, what one
+# command of ./x needs, only when it is missing. Sourced by ./x after it has
+# read its argument:
+#   zarn_setup example   a C++ compiler for build.rs, nothing else
+#   zarn_setup test      also CMake, Ninja, clang and its sanitizer runtimes,
+#                        GoogleTest, and the crates the syntax corpus test reads
+#   zarn_setup bench     also CMake, Ninja and Google Benchmark
 set -euo pipefail
 
 zarn_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Rust: rustup installs into the home folder; CI's PATH may lack it.
-for dir in "${CARGO_HOME:-$HOME/.cargo}/bin" "$HOME/.cargo/bin"; do
-  case ":$PATH:" in *":$dir:"*) ;; *) [ -d "$dir" ] && PATH="$dir:$PATH" ;; esac
-done
-export PATH
-if ! command -v cargo >/dev/null 2>&1; then
-  echo "setup: cargo not found (install Rust with rustup, stable 1.95 or later)" >&2
-  exit 2
-fi
+zarn_setup() {
+  local command=$1
 
-# Debian packages: the C++ toolchain and test libraries, the sanitizer
-# runtimes, and the crates whose sources the syntax corpus test reads.
-packages=(g++ clang cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
-          libclang-rt-14-dev)
-if [ -f "$zarn_root/scripts/corpus-packages.txt" ]; then
-  while read -r pkg; do
-    case "$pkg" in ''|'#'*) ;; *) packages+=("$pkg") ;; esac
-  done < "$zarn_root/scripts/corpus-packages.txt"
-fi
-missing=()
-for pkg in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+  # Rust: rustup installs into the home folder; CI's PATH may lack it.
+  local dir
+  for dir in "${CARGO_HOME:-$HOME/.cargo}/bin" "$HOME/.cargo/bin"; do
+    case ":$PATH:" in *":$dir:"*) ;; *) [ -d "$dir" ] && PATH="$dir:$PATH" ;; esac
+  done
+  export PATH
+  if ! command -v cargo >/dev/null 2>&1; then
+    echo "setup: cargo not found (install Rust with rustup, stable 1.95 or later)" >&2
+    exit 2
+  fi
+
+  local packages=()
+  # build.rs runs CXX, else c++; Debian's g++ provides c++.
+  if [ -z "${CXX:-}" ] && ! command -v c++ >/dev/null 2>&1; then
+    packages+=(g++)
+  fi
+  case "$command" in
+    example) ;;
+    test)
+      packages+=(g++ clang cmake ninja-build libgtest-dev libgmock-dev libclang-rt-14-dev)
+      local pkg
+      while read -r pkg; do
+        case "$pkg" in ''|'#'*) ;; *) packages+=("$pkg") ;; esac
+      done < "$zarn_root/scripts/corpus-packages.txt"
+      ;;
+    bench) packages+=(g++ cmake ninja-build libbenchmark-dev) ;;
+    *) echo "setup: unknown command $command" >&2; exit 2 ;;
+  esac
+
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    [ ${#packages[@]} -eq 0 ] || echo "setup: not a Debian system; make sure these (Debian names) are installed: ${packages[*]}" >&2
+    return 0
+  fi
+  local missing=() pkg
+  for pkg in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "setup: installing ${missing[*]}" >&2
-  sudo_cmd=()
+  local sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq >/dev/null
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+}

@@ -7,5 +7,5 @@ fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-changed=buildsrc/core_build.rs");
     let root = std::path::PathBuf::from(std::env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
-    build_core(&root.join("core"));
+    build_core(&root.join("core"), Units::Derive);
 }

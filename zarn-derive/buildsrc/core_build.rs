@@ -1,6 +1,7 @@
 // Compiles the C++ core into a static library and tells cargo how to link it.
 // Shared by every build script that needs the core (the derive crate, the
-// bridge's echo crate) through `include!`, so there is one copy of the rules.
+// bridge's echo crate, zarn-expand) through `include!`, so there is one copy
+// of the rules.
 //
 // The compiler is looked up as cargo's C/C++ helpers do for the host:
 // CXX_<triple>, CXX_<triple_with_underscores>, HOST_CXX, CXX, then `c++`;
@@ -27,24 +28,48 @@ use std::time::SystemTime;
 // runs ten times slower.
 const OPT_LEVEL: &str = "-O1";
 
-/// Builds `<core>/sources.txt` into `libzarn_core.a` in OUT_DIR and emits the
-/// link and rerun lines. Exits the build script with a short message when no
-/// C++ compiler is found or a translation unit does not compile.
-pub fn build_core(core: &Path) {
-    let out_dir = PathBuf::from(env("OUT_DIR").expect("cargo sets OUT_DIR"));
-    let host = env("HOST").unwrap_or_default();
+/// Which of the core's translation units a build script compiles.
+pub enum Units<'a> {
+    /// The derive's: every section of sources.txt but `[tools]`.
+    Derive,
+    /// Everything in sources.txt, then these files of a tool (relative to
+    /// the core's folder), for a program that links the lexer and printer.
+    Tool(&'a [&'a str]),
+}
+
+/// Builds the chosen units of `<core>/sources.txt` into `libzarn_core.a` in
+/// OUT_DIR and emits the link and rerun lines. Exits the build script with a
+/// message naming the compiler it tried when that compiler cannot be run or a
+/// translation unit does not compile.
+pub fn build_core(core: &Path, units: Units) {
+    let out_dir = PathBuf::from(cargo_env("OUT_DIR"));
     // A proc macro is built for the host; TARGET is the host then.
-    let triple = env("TARGET").unwrap_or_else(|| host.clone());
+    let triple = cargo_env("TARGET");
 
     let sources_txt = core.join("sources.txt");
-    let sources = read_sources(&sources_txt);
-    rerun_for_tree(&sources_txt, &[core.join("src"), core.join("include")]);
-
-    let mut cxx = command_words(&lookup(&triple, "CXX").unwrap_or_else(|| "c++".into()));
-    if cxx.is_empty() {
-        fail("zarn-derive: the C++ compiler variable is set but empty; set CXX to g++ or clang++");
+    let mut sources = read_sources(&sources_txt, matches!(units, Units::Tool(_)));
+    if let Units::Tool(files) = units {
+        sources.extend(files.iter().map(|f| (f.to_string(), 10)));
     }
-    let program = cxx.remove(0);
+    // Cargo looks at every file below a directory it is told to watch.
+    for watched in [sources_txt, core.join("src"), core.join("include")] {
+        directive(format!("cargo:rerun-if-changed={}", watched.display()));
+    }
+    if matches!(units, Units::Tool(_)) {
+        directive(format!("cargo:rerun-if-changed={}", core.join("tools").display()));
+    }
+
+    let (chosen_by, cxx) = match lookup(&triple, "CXX") {
+        Some((name, value)) => (Some(name), value),
+        None => (None, "c++".into()),
+    };
+    let mut cxx = command_words(&cxx);
+    if cxx.is_empty() {
+        let name = chosen_by.unwrap_or_default();
+        fail(&format!("zarn-derive: {name} is set but empty; set it to a C++ compiler such as g++ or clang++"));
+    }
+    let compiler = Compiler { program: cxx.remove(0), chosen_by, triple: triple.clone() };
+    let program = compiler.program.clone();
     let mut args = cxx;
     args.extend(
         [
@@ -63,9 +88,9 @@ pub fn build_core(core: &Path) {
     args.push(core.display().to_string());
     args.push(format!("-I{}", core.join("src").display()));
     args.push(format!("-I{}", core.join("include").display()));
-    args.extend(command_words(&lookup(&triple, "CXXFLAGS").unwrap_or_default()));
+    args.extend(command_words(&lookup(&triple, "CXXFLAGS").map(|(_, v)| v).unwrap_or_default()));
 
-    check_compiler(&program);
+    compiler.check();
 
     let obj_dir = out_dir.join("zarn_core");
     fs::create_dir_all(&obj_dir).unwrap_or_else(|e| fail(&format!("zarn-derive: {}: {e}", obj_dir.display())));
@@ -74,7 +99,8 @@ pub fn build_core(core: &Path) {
     let command_line = format!("{program} {}", args.join(" "));
     let same_command = fs::read_to_string(&stamp).is_ok_and(|s| s == command_line);
 
-    let jobs = env("NUM_JOBS")
+    let jobs = std::env::var("NUM_JOBS")
+        .ok()
         .and_then(|n| n.parse::<usize>().ok())
         .unwrap_or(1)
         .clamp(1, sources.len().max(1));
@@ -118,33 +144,32 @@ pub fn build_core(core: &Path) {
                         }
                     }
                     Ok(o) => failures.lock().unwrap().push(format!(
-                        "zarn-derive: the C++ core failed to compile ({}):\n{}",
+                        "{} ({}):\n{}",
                         src.display(),
-                        String::from_utf8_lossy(&o.stderr)
+                        o.status,
+                        String::from_utf8_lossy(&o.stderr).trim_end()
                     )),
-                    Err(e) => failures
-                        .lock()
-                        .unwrap()
-                        .push(format!("zarn-derive: cannot run {program}: {e}")),
+                    Err(e) => failures.lock().unwrap().push(format!("{}: {e}", src.display())),
                 }
             });
         }
     });
     for text in warnings.into_inner().unwrap() {
         for line in text.lines() {
-            println!("cargo:warning={line}");
+            directive(format!("cargo:warning={line}"));
         }
     }
     let failures = failures.into_inner().unwrap();
     if !failures.is_empty() {
         let _ = fs::remove_file(&stamp);
-        fail(&failures.join("\n"));
+        let _ = writeln!(std::io::stderr(), "{}\n", failures.join("\n\n"));
+        fail(&compiler.advice("did not compile the C++ core (the errors are above)"));
     }
     let _ = fs::write(&stamp, &command_line);
 
     let lib = out_dir.join("libzarn_core.a");
     let _ = fs::remove_file(&lib); // `ar` would keep members of removed sources
-    let ar = command_words(&lookup(&triple, "AR").unwrap_or_else(|| "ar".into()));
+    let ar = command_words(&lookup(&triple, "AR").map_or_else(|| "ar".into(), |(_, v)| v));
     let (ar_program, ar_args) = ar.split_first().unwrap_or_else(|| fail("zarn-derive: AR is set but empty"));
     let status = Command::new(ar_program)
         .args(ar_args)
@@ -157,17 +182,29 @@ pub fn build_core(core: &Path) {
         fail(&format!("zarn-derive: {ar_program} failed to archive the core"));
     }
 
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static=zarn_core");
+    directive(format!("cargo:rustc-link-search=native={}", out_dir.display()));
+    directive("cargo:rustc-link-lib=static=zarn_core".into());
     if let Some(runtime) = cxx_runtime(&triple) {
-        println!("cargo:rustc-link-lib={runtime}");
+        directive(format!("cargo:rustc-link-lib={runtime}"));
     }
+    for line in DIRECTIVES.lock().unwrap().drain(..) {
+        println!("{line}");
+    }
+}
+
+/// The lines for cargo, held back until the build has succeeded: a failed
+/// build script is always rerun, and without them its output is just the
+/// failure.
+static DIRECTIVES: Mutex<Vec<String>> = Mutex::new(Vec::new());
+
+fn directive(line: String) {
+    DIRECTIVES.lock().unwrap().push(line);
 }
 
 /// The C++ runtime to link: CXXSTDLIB if set (empty for none), else the
 /// one the platform's compilers use by default.
 fn cxx_runtime(triple: &str) -> Option<String> {
-    if let Some(lib) = lookup(triple, "CXXSTDLIB") {
+    if let Some((_, lib)) = lookup(triple, "CXXSTDLIB") {
         return (!lib.is_empty()).then_some(lib);
     }
     let lib = if triple.contains("apple") || triple.contains("freebsd") || triple.contains("openbsd") {
@@ -180,35 +217,65 @@ fn cxx_runtime(triple: &str) -> Option<String> {
     Some(lib.into())
 }
 
-/// Fails early, with one line, when the compiler cannot be started at all.
-fn check_compiler(program: &str) {
-    let probe = Command::new(program)
-        .arg("--version")
-        .stdin(Stdio::null())
-        .stdout(Stdio::null())
-        .stderr(Stdio::null())
-        .status();
-    if probe.is_err() {
-        fail("zarn-derive: no C++ compiler found; install one (g++ or clang++) or set CXX");
+/// The C++ compiler a build runs, and which variable chose it.
+struct Compiler {
+    program: String,
+    /// The variable that named it ("CXX", "CXX_x86_64-unknown-linux-gnu",
+    /// ...), none for the default `c++`.
+    chosen_by: Option<String>,
+    triple: String,
+}
+
+impl Compiler {
+    /// Fails early when the compiler cannot be started at all.
+    fn check(&self) {
+        let probe = Command::new(&self.program)
+            .arg("--version")
+            .stdin(Stdio::null())
+            .stdout(Stdio::null())
+            .stderr(Stdio::null())
+            .status();
+        if let Err(e) = probe {
+            fail(&self.advice(&format!("could not be run ({e})")));
+        }
+    }
+
+    /// The closing message of a failed build: the compiler, what chose it,
+    /// what went wrong, and how to choose another.
+    fn advice(&self, what: &str) -> String {
+        format!(
+            "zarn-derive: the C++ compiler `{}` ({}) {what}.\n\
+             zarn-derive compiles its C++ core with a C++20 compiler (g++ 12 or clang 14 and later).\n\
+             Install one, or choose it with CXX=<compiler> (for example CXX=clang++), or CXX_{} for this target only.",
+            self.program,
+            match &self.chosen_by {
+                Some(name) => format!("from {name}"),
+                None => "the default, as no CXX variable is set".into(),
+            },
+            self.triple.replace('-', "_"),
+        )
     }
 }
 
 /// The first of VAR_<triple>, VAR_<triple with underscores>, HOST_VAR, VAR that
-/// is set, each announced to cargo so a change reruns the build.
-fn lookup(triple: &str, var: &str) -> Option<String> {
+/// is set, with its name; each is announced to cargo so a change reruns the
+/// build.
+fn lookup(triple: &str, var: &str) -> Option<(String, String)> {
     let names = [
         format!("{var}_{triple}"),
         format!("{var}_{}", triple.replace('-', "_")),
         format!("HOST_{var}"),
         var.to_string(),
     ];
-    names.iter().find_map(|name| env(name))
+    names.into_iter().find_map(|name| {
+        directive(format!("cargo:rerun-if-env-changed={name}"));
+        std::env::var(&name).ok().map(|value| (name, value))
+    })
 }
 
-/// Reads an environment variable and asks cargo to rerun when it changes.
-fn env(name: &str) -> Option<String> {
-    println!("cargo:rerun-if-env-changed={name}");
-    std::env::var(name).ok()
+/// A variable cargo always sets for a build script.
+fn cargo_env(name: &str) -> String {
+    std::env::var(name).unwrap_or_else(|_| fail(&format!("zarn-derive: {name} is not set; run this build script through cargo")))
 }
 
 fn command_words(text: &str) -> Vec<String> {
@@ -220,10 +287,11 @@ fn command_words(text: &str) -> Vec<String> {
 /// `# [` section line.
 const TOOLS_SECTION: &str = "# [tools]";
 
-/// The derive's translation units with their cost figures, in the order they
-/// are listed: one path per line, optionally followed by a number (10 when
-/// missing); `#` lines and blanks are skipped, and so is the tools section.
-fn read_sources(list: &Path) -> Vec<(String, u32)> {
+/// The translation units with their cost figures, in the order they are
+/// listed: one path per line, optionally followed by a number (10 when
+/// missing); `#` lines and blanks are skipped, and so is the tools section
+/// unless `with_tools`.
+fn read_sources(list: &Path, with_tools: bool) -> Vec<(String, u32)> {
     let text = fs::read_to_string(list)
         .unwrap_or_else(|e| fail(&format!("zarn-derive: cannot read {}: {e}", list.display())));
     let mut in_tools = false;
@@ -231,7 +299,7 @@ fn read_sources(list: &Path) -> Vec<(String, u32)> {
     for line in text.lines().map(str::trim) {
         if line.starts_with("# [") {
             in_tools = line.starts_with(TOOLS_SECTION);
-        } else if !line.is_empty() && !line.starts_with('#') && !in_tools {
+        } else if !line.is_empty() && !line.starts_with('#') && (with_tools || !in_tools) {
             let mut words = line.split_whitespace();
             let path = words.next().unwrap_or_default().to_string();
             let cost = words.next().and_then(|w| w.parse().ok()).unwrap_or(10);
@@ -276,25 +344,6 @@ fn write_unit(obj_dir: &Path, index: usize, files: &[&str]) -> PathBuf {
         fs::write(&path, &text).unwrap_or_else(|e| fail(&format!("zarn-derive: {}: {e}", path.display())));
     }
     path
-}
-
-/// rerun-if-changed for the source list and every file below `dirs`, walked
-/// with an explicit stack.
-fn rerun_for_tree(list: &Path, dirs: &[PathBuf]) {
-    println!("cargo:rerun-if-changed={}", list.display());
-    let mut stack: Vec<PathBuf> = dirs.to_vec();
-    while let Some(dir) = stack.pop() {
-        println!("cargo:rerun-if-changed={}", dir.display());
-        let Ok(entries) = fs::read_dir(&dir) else { continue };
-        for entry in entries.flatten() {
-            let path = entry.path();
-            if path.is_dir() {
-                stack.push(path);
-            } else {
-                println!("cargo:rerun-if-changed={}", path.display());
-            }
-        }
-    }
 }
 
 /// Whether `obj` is newer than its source and every header its dependency

@@ -100,11 +100,19 @@ use proc_macro::TokenStream;
 /// - A type with two or more lifetime parameters gets the compile error
 ///   "derive(Zarnable) cannot have multiple lifetime parameters".
 /// - A union is not supported: the expansion fails with a message.
+/// - `#[zarn(...)]` with anything but `prove_covariance_manually` is ignored
+///   without a diagnostic.
+/// - Every type parameter must be `'static`.
+/// - Const parameters, and bounds or predicates that name the item's
+///   lifetime (`T: 'a`), are supported.
+/// - An unsized struct (one whose last field is `str`, `[T]` or a trait
+///   object) gets a compile error saying that the type must be sized.
 ///
 /// # Example
 ///
-/// ```ignore
-/// use zarn_derive::Zarnable;
+/// ```
+/// use zarn::Zarnable; // the trait
+/// use zarn_derive::Zarnable; // the derive
 ///
 /// #[derive(Zarnable)]
 /// struct Token<'a> {
@@ -114,16 +122,26 @@ use proc_macro::TokenStream;
 ///
 /// // Holds a `Token<'static>` but lends it out at a shorter lifetime.
 /// fn first_word<'a>(token: &'a Token<'static>) -> &'a str {
-///     use zarn::Zarnable;
 ///     token.transform().text.split(' ').next().unwrap_or("")
 /// }
 ///
 /// #[derive(Zarnable)]
 /// #[zarn(prove_covariance_manually)]
 /// struct Index<'a> {
-///     // Checked field by field: Token<'a> implements Zarnable.
-///     by_name: std::collections::HashMap<&'static str, Token<'a>>,
+///     // Checked field by field: Vec<Token<'a>> implements Zarnable because
+///     // Token<'a> does; the name is 'static.
+///     tokens: Vec<Token<'a>>,
+///     name: String,
 /// }
+///
+/// let token = Token { text: "hello world", line: 1 };
+/// assert_eq!(first_word(&token), "hello");
+/// let mut index: Index<'static> = Index { tokens: vec![token], name: "first".into() };
+/// // The callback gets the value at a lifetime it cannot name, so it cannot
+/// // leave short-lived borrows behind.
+/// index.transform_mut(|i| i.tokens.push(Token { text: "again", line: 2 }));
+/// let lines: u32 = index.transform().tokens.iter().map(|t| t.line).sum();
+/// assert_eq!(lines, 3);
 /// ```
 #[proc_macro_derive(Zarnable, attributes(zarn))]
 pub fn zarnable_derive(input: TokenStream) -> TokenStream {

@@ -3,6 +3,8 @@
 // one impl per derived item, in source order, as Rust source.
 //
 //   zarn-expand [--no-format] [--print-input] [FILE | -]
+#include "zarn_expand.h"
+
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -35,6 +38,7 @@ using zarn::tokens::TokenStream;
 
 constexpr int kExitExpansionError = 1;
 constexpr int kExitInputError = 2;
+constexpr int kExitInternalError = 3;
 
 constexpr char kUsage[] =
     "usage: zarn-expand [--no-format] [--print-input] [FILE | -]\n"
@@ -271,9 +275,7 @@ bool rustfmt(const std::string& source, std::string& out) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   bool format = true;
   bool print_input = false;
   std::string path = "-";
@@ -343,4 +345,17 @@ int main(int argc, char** argv) {
   std::cout << output;
   std::cout.flush();
   return std::cout ? status : kExitInputError;
+}
+
+}  // namespace
+
+extern "C" int zarn_expand_main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "zarn-expand: internal error: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "zarn-expand: internal error\n";
+  }
+  return kExitInternalError;
 }
