@@ -103,10 +103,16 @@ use proc_macro::TokenStream;
 /// - `#[zarn(...)]` with anything but `prove_covariance_manually` is ignored
 ///   without a diagnostic.
 /// - Every type parameter must be `'static`.
-/// - Const parameters, and bounds or predicates that name the item's
-///   lifetime (`T: 'a`), are supported.
-/// - An unsized struct (one whose last field is `str`, `[T]` or a trait
-///   object) gets a compile error saying that the type must be sized.
+/// - Const parameters are carried into the impl. A bound or predicate that
+///   names the item's lifetime (`T: 'a`, `T: Trait<'a>`, `&'a T: Debug`) is
+///   asked for at every lifetime (`for<'_zarn> T: Trait<'_zarn>`), since the
+///   impl is for the `'static` form and its `Output` is at a shorter one; an
+///   associated-type binding that names the lifetime
+///   (`I: Iterator<Item = &'a str>`) cannot hold at every lifetime, so such a
+///   type is refused.
+/// - A struct whose last field is written unsized (`str`, `[T]` or a trait
+///   object) gets the compile error "derive(Zarnable) cannot implement
+///   Zarnable for an unsized type" at that field.
 ///
 /// # Example
 ///
