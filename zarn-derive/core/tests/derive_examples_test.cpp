@@ -126,15 +126,13 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "#[zarn(prove_covariance_manually)] struct Data<'a, T> { list: "
        "Option<&'a T>, name: &'a str, extra: T, count: u32 }",
        "", "unsafe impl",
-       "match output { Data { list: __binding_0, name: __binding_1, extra: "
-       "__binding_2, count: __binding_3, } => { "
-       "__zarn_derive_require_output::<'zarn, Option<&'static T>, _>((&raw "
-       "const __binding_0).cast_mut(), |x| x); "
-       "__zarn_derive_require_output::<'zarn, &'static str, _>((&raw const "
-       "__binding_1).cast_mut(), |x| x); "
-       "__zarn_derive_require_static::<'zarn, T>(&raw const __binding_2); "
-       "__zarn_derive_require_static::<'zarn, u32>(&raw const __binding_3); } "
-       "}"},
+       "let _ = |output: &'zarn mut Self::Output| match output { Data { list: "
+       "__binding_0, name: __binding_1, extra: __binding_2, count: "
+       "__binding_3, } => { __zarn_derive_require_output::<'zarn, "
+       "Option<&'static T>, _>(__binding_0, |x| x); "
+       "__zarn_derive_require_output::<'zarn, &'static str, _>(__binding_1, "
+       "|x| x); __zarn_derive_require_static::<'zarn, T>(__binding_2); "
+       "__zarn_derive_require_static::<'zarn, u32>(__binding_3); } };"},
       {"manual enum: trait checks",
        "#[zarn(prove_covariance_manually)] enum Entry<'a> { Empty, Pair(&'a "
        "str, u8), Count { x: u8 } }",
@@ -152,11 +150,10 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "", "unsafe impl",
        "match output { Entry::Empty => { } Entry::Pair(__binding_0, "
        "__binding_1,) => { __zarn_derive_require_output::<'zarn, &'static "
-       "str, _>((&raw const __binding_0).cast_mut(), |x| x); "
-       "__zarn_derive_require_static::<'zarn, u8>(&raw "
-       "const __binding_1); } Entry::Count { x: __binding_0, } => { "
-       "__zarn_derive_require_static::<'zarn, u8>(&raw const __binding_0); } "
-       "}"},
+       "str, _>(__binding_0, |x| x); "
+       "__zarn_derive_require_static::<'zarn, u8>(__binding_1); } "
+       "Entry::Count { x: __binding_0, } => { "
+       "__zarn_derive_require_static::<'zarn, u8>(__binding_0); } };"},
       {"manual helper for the trait",
        "#[zarn(prove_covariance_manually)] struct S<'a>(&'a str);", "",
        "unsafe impl",
@@ -173,13 +170,13 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "unsafe impl",
        "let output = unsafe { ::core::mem::transmute::<&'zarn Self, &'zarn "
        "Self::Output>(self) }; if false { #[allow(dead_code)] fn "
-       "__zarn_derive_require_static<'zarn: 'zarn, T: 'static,>(_t: *const "
-       "&'zarn T) { } #[allow(dead_code)] fn "
+       "__zarn_derive_require_static<'zarn: 'zarn, T: 'static,>(_t: &'zarn "
+       "mut T) { } #[allow(dead_code)] fn "
        "__zarn_derive_require_output<'zarn: 'zarn, T: zarn::Zarnable<'zarn>, "
-       "U,>(_t: *mut &'zarn U, _f: fn(<T as zarn::Zarnable<'zarn>>::Output) "
-       "-> U) { } match output { S(__binding_0,) => { "
-       "__zarn_derive_require_output::<'zarn, &'static str, _>((&raw const "
-       "__binding_0).cast_mut(), |x| x); } } } output"},
+       "U,>(_t: &'zarn mut U, _f: fn(<T as zarn::Zarnable<'zarn>>::Output) "
+       "-> U) { } let _ = |output: &'zarn mut Self::Output| match output { "
+       "S(__binding_0,) => { __zarn_derive_require_output::<'zarn, &'static "
+       "str, _>(__binding_0, |x| x); } }; } output"},
       {"manual conversions in the other functions",
        "#[zarn(prove_covariance_manually)] struct S<'a>(&'a str);", "",
        "unsafe impl",
