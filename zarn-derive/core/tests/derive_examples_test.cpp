@@ -206,6 +206,53 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
   }
 }
 
+// Which way a manual-shape field is checked. A type spelled with the item
+// lifetime or with `Self` anywhere outside a macro gets the trait checks; any
+// other type, macros included, must be exactly the type as written.
+TEST(DeriveExamples, ManualFieldRoutes) {
+  enum class Route { Trait, Exact };
+  struct Case {
+    const char* field;
+    Route route;
+  };
+  const Case cases[] = {
+      {"&'a str", Route::Trait},
+      {"u32", Route::Exact},
+      {"Self", Route::Trait},
+      {"<Self as Tr>::Hook", Route::Trait},
+      {"Option<Box<Self>>", Route::Trait},
+      {"fn(&Self)", Route::Trait},
+      {"[<Self as Tr>::Hook; 2]", Route::Trait},
+      {"Box<dyn Tr<Self>>", Route::Trait},
+      // Not a type named `Self`: another name, a path that only ends in
+      // it, a macro the derive cannot see into, an expression.
+      {"Selfish", Route::Exact},
+      {"a::Self", Route::Exact},
+      {"m!(Self)", Route::Exact},
+      {"[u8; Self::N]", Route::Exact},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string got = expand(
+        std::string("#[zarn(prove_covariance_manually)] struct S<'a>(&'a "
+                    "str, ") +
+        c.field + ");");
+    const std::string exact = lexed_texts(
+        std::string("__zarn_derive_require_static::<'zarn, ") + c.field +
+        ">(__binding_1);");
+    const std::string checked = lexed_texts(
+        "__zarn_derive_require_zarnable::<'zarn, ");
+    EXPECT_EQ(got.find(exact) != std::string::npos, c.route == Route::Exact)
+        << got;
+    // The first field always takes the trait route; a second trait check
+    // is the field's own.
+    const std::size_t first = got.find(checked);
+    EXPECT_EQ(got.find(checked, first + 1) != std::string::npos,
+              c.route == Route::Trait)
+        << got;
+  }
+}
+
 TEST(DeriveExamples, InputsThatMustExpandAlike) {
   struct Case {
     const char* name;
