@@ -123,3 +123,30 @@ pub enum Entry<'a, T: Clone> {
     Pair(&'a str, u8),
     Items { list: Vec<&'a T>, extra: T },
 }
+
+/// Manually proved: the tail is spelled with `Self`, which inside the impl
+/// is the `'static` form.
+#[derive(Zarnable, Debug, PartialEq)]
+#[zarn(prove_covariance_manually)]
+pub struct List<'a> {
+    pub head: &'a str,
+    pub tail: Option<Box<Self>>,
+}
+
+pub trait Named {
+    type Name;
+}
+
+impl<'a> Named for Labelled<'a> {
+    type Name = Option<&'a str>;
+}
+
+/// Manually proved: the lifetime is reached only through a `Self`
+/// projection, which rustc takes as invariant.
+#[derive(Zarnable, Debug, PartialEq)]
+#[zarn(prove_covariance_manually)]
+pub struct Labelled<'a> {
+    pub name: <Self as Named>::Name,
+    pub names: Vec<<Self as Named>::Name>,
+    pub count: u8,
+}
