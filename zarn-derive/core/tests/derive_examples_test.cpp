@@ -237,11 +237,11 @@ TEST(DeriveExamples, ManualFieldRoutes) {
         std::string("#[zarn(prove_covariance_manually)] struct S<'a>(&'a "
                     "str, ") +
         c.field + ");");
-    const std::string exact = lexed_texts(
-        std::string("__zarn_derive_require_static::<'zarn, ") + c.field +
-        ">(__binding_1);");
-    const std::string checked = lexed_texts(
-        "__zarn_derive_require_zarnable::<'zarn, ");
+    const std::string exact =
+        lexed_texts(std::string("__zarn_derive_require_static::<'zarn, ") +
+                    c.field + ">(__binding_1);");
+    const std::string checked =
+        lexed_texts("__zarn_derive_require_zarnable::<'zarn, ");
     EXPECT_EQ(got.find(exact) != std::string::npos, c.route == Route::Exact)
         << got;
     // The first field always takes the trait route; a second trait check

@@ -64,19 +64,6 @@ bool mentions_self(const syntax::Type& ty) {
   return finder.found;
 }
 
-// Gives every call-site token from `from` to the end of `stream` the span
-// `span`, so that an error in one field's check points at that field. Tokens
-// copied from the input keep their own spans.
-void place_at_field(TokenStream& stream, std::size_t from, Span span) {
-  for (std::size_t i = from; i < stream.size(); ++i) {
-    tokens::Token& t = stream.tokens[i];
-    if (t.span == tokens::kCallSite) t.span = span;
-    if (t.kind != tokens::Kind::Group) continue;
-    if (t.span_open == tokens::kCallSite) t.span_open = span;
-    if (t.span_close == tokens::kCallSite) t.span_close = span;
-  }
-}
-
 // `__zarn_derive_require_zarnable :: <` L `,` S `> ( & raw const` B `) ;` in
 // the `match self` arms: B is `&F` for the field's type F at 'static, so the
 // call needs F to be a subtype of S and S to implement the trait at L.
@@ -243,9 +230,11 @@ bool emit_manual_impl(const Prepared& prepared,
       }
       const FieldParamUsage use = *usage++;
       const Span at = binding.binding().span;
-      const std::size_t pred_at = pb.stream().size();
-      const std::size_t trait_at = tb.stream().size();
-      const std::size_t static_at = sb.stream().size();
+      // Every token of the field's checks gets the field's span, so that an
+      // error in one of them points at the field.
+      const std::size_t pred_at = pb.size();
+      const std::size_t trait_at = tb.size();
+      const std::size_t static_at = sb.size();
       const bool spells_self = mentions_self(binding.ty());
       if (!use.uses_lifetime && !spells_self) {
         // The field's type as written is its static field type.
@@ -256,8 +245,9 @@ bool emit_manual_impl(const Prepared& prepared,
         require_static_call(sb, l, s, binding.binding());
       } else {
         const syntax::Type s =
-            use.uses_lifetime ? replace_lifetime(item_lt, binding.ty(), static_lt())
-                              : binding.ty();
+            use.uses_lifetime
+                ? replace_lifetime(item_lt, binding.ty(), static_lt())
+                : binding.ty();
         // A type spelled with `Self` gets no predicate: its `Output` cannot
         // be written without `Self`, which means the 'static form here, and
         // a bound through `Self` would make using the impl require the impl
@@ -277,9 +267,9 @@ bool emit_manual_impl(const Prepared& prepared,
         require_output_call(sb, l, s, binding.binding());
         any_lifetime_field = true;
       }
-      place_at_field(pb.stream(), pred_at, at);
-      place_at_field(tb.stream(), trait_at, at);
-      place_at_field(sb.stream(), static_at, at);
+      pb.place_since(pred_at, at);
+      tb.place_since(trait_at, at);
+      sb.place_since(static_at, at);
     }
     tb.stream().close_group(trait_checks);
     sb.stream().close_group(static_checks);
