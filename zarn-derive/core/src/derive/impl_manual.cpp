@@ -199,7 +199,8 @@ bool emit_manual_impl(const Prepared& prepared,
   const std::string_view item_lt = prepared.item_lifetime;
 
   // The walk over the fields: field predicates, then one arm per variant in
-  // each of the two matches, each arm holding its variant's checks.
+  // each of the two matches (over `self`, and over the closure's
+  // `&mut Self::Output`), each arm holding its variant's checks.
   TokenStream predicates;
   TokenStream trait_arms;
   TokenStream static_arms;
@@ -207,7 +208,7 @@ bool emit_manual_impl(const Prepared& prepared,
   quote::Builder tb(trait_arms);
   quote::Builder sb(static_arms);
   auto usage = field_usage.cbegin();
-  bool any_lifetime_field = false;
+  bool any_trait_field = false;
   // A builder's stream is touched directly only through its stream().
   for (const syntax::VariantInfo& variant : prepared.structure->variants()) {
     TokenStream& arms = tb.stream();
@@ -265,7 +266,7 @@ bool emit_manual_impl(const Prepared& prepared,
                                  replace_lifetime(item_lt, binding.ty(), l));
         }
         require_output_call(sb, l, s, binding.binding());
-        any_lifetime_field = true;
+        any_trait_field = true;
       }
       pb.place_since(pred_at, at);
       tb.place_since(trait_at, at);
@@ -323,7 +324,7 @@ bool emit_manual_impl(const Prepared& prepared,
                                                                    b) {
         require_helper(b, kRequireStatic, l, HelperParam::MutRef,
                        [](quote::Builder& b) { b.static_lifetime(); });
-        if (any_lifetime_field) require_output_helper(b, l);
+        if (any_trait_field) require_output_helper(b, l);
         // `let _ = | output : &` L `mut Self::Output | match output {` arms
         // `} ;`
         b.ident("let").ident("_").punct("=").punct("|").ident("output");
