@@ -25,8 +25,10 @@ use proc_macro::TokenStream;
 ///   accepts only if the type is covariant in that lifetime.
 /// - **One lifetime parameter and `#[zarn(prove_covariance_manually)]`.** The
 ///   whole-type check is replaced by one obligation per field: a field whose
-///   type uses the lifetime must itself implement `Zarnable`, every other
-///   field must be `'static`.
+///   type uses the lifetime or names `Self` must itself implement `Zarnable`,
+///   with an `Output` that the field at the shorter lifetime accepts; every
+///   other field must be `'static` and the same type at every lifetime. A
+///   field that breaks its obligation is where the compiler reports it.
 ///
 /// # When the type is not covariant
 ///

@@ -126,15 +126,13 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "#[zarn(prove_covariance_manually)] struct Data<'a, T> { list: "
        "Option<&'a T>, name: &'a str, extra: T, count: u32 }",
        "", "unsafe impl",
-       "match output { Data { list: __binding_0, name: __binding_1, extra: "
-       "__binding_2, count: __binding_3, } => { "
-       "__zarn_derive_require_output::<'zarn, Option<&'static T>, _>((&raw "
-       "const __binding_0).cast_mut(), |x| x); "
-       "__zarn_derive_require_output::<'zarn, &'static str, _>((&raw const "
-       "__binding_1).cast_mut(), |x| x); "
-       "__zarn_derive_require_static::<'zarn, T>(&raw const __binding_2); "
-       "__zarn_derive_require_static::<'zarn, u32>(&raw const __binding_3); } "
-       "}"},
+       "let _ = |output: &'zarn mut Self::Output| match output { Data { list: "
+       "__binding_0, name: __binding_1, extra: __binding_2, count: "
+       "__binding_3, } => { __zarn_derive_require_output::<'zarn, "
+       "Option<&'static T>, _>(__binding_0, |x| x); "
+       "__zarn_derive_require_output::<'zarn, &'static str, _>(__binding_1, "
+       "|x| x); __zarn_derive_require_static::<'zarn, T>(__binding_2); "
+       "__zarn_derive_require_static::<'zarn, u32>(__binding_3); } };"},
       {"manual enum: trait checks",
        "#[zarn(prove_covariance_manually)] enum Entry<'a> { Empty, Pair(&'a "
        "str, u8), Count { x: u8 } }",
@@ -152,11 +150,10 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "", "unsafe impl",
        "match output { Entry::Empty => { } Entry::Pair(__binding_0, "
        "__binding_1,) => { __zarn_derive_require_output::<'zarn, &'static "
-       "str, _>((&raw const __binding_0).cast_mut(), |x| x); "
-       "__zarn_derive_require_static::<'zarn, u8>(&raw "
-       "const __binding_1); } Entry::Count { x: __binding_0, } => { "
-       "__zarn_derive_require_static::<'zarn, u8>(&raw const __binding_0); } "
-       "}"},
+       "str, _>(__binding_0, |x| x); "
+       "__zarn_derive_require_static::<'zarn, u8>(__binding_1); } "
+       "Entry::Count { x: __binding_0, } => { "
+       "__zarn_derive_require_static::<'zarn, u8>(__binding_0); } };"},
       {"manual helper for the trait",
        "#[zarn(prove_covariance_manually)] struct S<'a>(&'a str);", "",
        "unsafe impl",
@@ -173,13 +170,13 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "unsafe impl",
        "let output = unsafe { ::core::mem::transmute::<&'zarn Self, &'zarn "
        "Self::Output>(self) }; if false { #[allow(dead_code)] fn "
-       "__zarn_derive_require_static<'zarn: 'zarn, T: 'static,>(_t: *const "
-       "&'zarn T) { } #[allow(dead_code)] fn "
+       "__zarn_derive_require_static<'zarn: 'zarn, T: 'static,>(_t: &'zarn "
+       "mut T) { } #[allow(dead_code)] fn "
        "__zarn_derive_require_output<'zarn: 'zarn, T: zarn::Zarnable<'zarn>, "
-       "U,>(_t: *mut &'zarn U, _f: fn(<T as zarn::Zarnable<'zarn>>::Output) "
-       "-> U) { } match output { S(__binding_0,) => { "
-       "__zarn_derive_require_output::<'zarn, &'static str, _>((&raw const "
-       "__binding_0).cast_mut(), |x| x); } } } output"},
+       "U,>(_t: &'zarn mut U, _f: fn(<T as zarn::Zarnable<'zarn>>::Output) "
+       "-> U) { } let _ = |output: &'zarn mut Self::Output| match output { "
+       "S(__binding_0,) => { __zarn_derive_require_output::<'zarn, &'static "
+       "str, _>(__binding_0, |x| x); } }; } output"},
       {"manual conversions in the other functions",
        "#[zarn(prove_covariance_manually)] struct S<'a>(&'a str);", "",
        "unsafe impl",
@@ -206,6 +203,53 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
     EXPECT_EQ(got.substr(0, prefix.size()), prefix);
     std::string piece = lexed_texts(std::string(c.contains));
     EXPECT_NE(got.find(piece), std::string::npos) << got;
+  }
+}
+
+// Which way a manual-shape field is checked. A type spelled with the item
+// lifetime or with `Self` anywhere outside a macro gets the trait checks; any
+// other type, macros included, must be exactly the type as written.
+TEST(DeriveExamples, ManualFieldRoutes) {
+  enum class Route { Trait, Exact };
+  struct Case {
+    const char* field;
+    Route route;
+  };
+  const Case cases[] = {
+      {"&'a str", Route::Trait},
+      {"u32", Route::Exact},
+      {"Self", Route::Trait},
+      {"<Self as Tr>::Hook", Route::Trait},
+      {"Option<Box<Self>>", Route::Trait},
+      {"fn(&Self)", Route::Trait},
+      {"[<Self as Tr>::Hook; 2]", Route::Trait},
+      {"Box<dyn Tr<Self>>", Route::Trait},
+      // Not a type named `Self`: another name, a path that only ends in
+      // it, a macro the derive cannot see into, an expression.
+      {"Selfish", Route::Exact},
+      {"a::Self", Route::Exact},
+      {"m!(Self)", Route::Exact},
+      {"[u8; Self::N]", Route::Exact},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string got = expand(
+        std::string("#[zarn(prove_covariance_manually)] struct S<'a>(&'a "
+                    "str, ") +
+        c.field + ");");
+    const std::string exact =
+        lexed_texts(std::string("__zarn_derive_require_static::<'zarn, ") +
+                    c.field + ">(__binding_1);");
+    const std::string checked =
+        lexed_texts("__zarn_derive_require_zarnable::<'zarn, ");
+    EXPECT_EQ(got.find(exact) != std::string::npos, c.route == Route::Exact)
+        << got;
+    // The first field always takes the trait route; a second trait check
+    // is the field's own.
+    const std::size_t first = got.find(checked);
+    EXPECT_EQ(got.find(checked, first + 1) != std::string::npos,
+              c.route == Route::Trait)
+        << got;
   }
 }
 

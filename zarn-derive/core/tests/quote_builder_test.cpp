@@ -56,6 +56,31 @@ TEST(Builder, EachCallAppendsItsTokens) {
   EXPECT_TRUE(out.tokens[0].raw);
 }
 
+// place_since re-spans only what was written since the mark and only where
+// the span is the call site's: a token copied from the input keeps its own,
+// and a group's delimiters are re-spanned with it.
+TEST(Builder, PlaceSinceSpansOnlyNewCallSiteTokens) {
+  TokenStream out;
+  {
+    Builder b(out);
+    b.ident("before");
+    const std::size_t mark = b.size();
+    b.ident("f").token(tokens::make_ident("own", 3));
+    b.group(Delimiter::Parenthesis, [](Builder& b) { b.punct("::"); });
+    b.place_since(mark, 7);
+  }
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_EQ(out.tokens[0].span, tokens::kCallSite);
+  EXPECT_EQ(out.tokens[1].span, 7u);
+  EXPECT_EQ(out.tokens[2].span, 3u);
+  const tokens::Token& group = out.tokens[3];
+  EXPECT_EQ(group.span, 7u);
+  EXPECT_EQ(group.span_open, 7u);
+  EXPECT_EQ(group.span_close, 7u);
+  EXPECT_EQ(out.tokens[4].span, 7u);
+  EXPECT_EQ(out.tokens[5].span, 7u);
+}
+
 // Thousands of tokens in nested groups (every group boundary falls at a
 // different place relative to the builder's room), with direct writes
 // through stream() and printed nodes in between: the result is exactly the

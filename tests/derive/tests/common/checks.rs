@@ -211,6 +211,37 @@ pub fn manual() {
     let s: ManualStep<'static> = ManualStep::Output(vec![Token { text: "o", line: 1 }]);
     let ManualStep::Output(tokens) = s.transform_owned();
     assert_eq!(tokens[0].text, "o");
+
+    // Fields spelled with `Self` hold the shorter lifetime once shortened.
+    let list: List<'static> = List {
+        head: "a",
+        tail: Some(Box::new(List {
+            head: "b",
+            tail: None,
+        })),
+    };
+    assert_eq!(borrow_short(&list).tail.as_ref().map(|t| t.head), Some("b"));
+    let local = String::from("c");
+    let mut short = list.transform_owned();
+    short.tail.as_mut().unwrap().tail = Some(Box::new(List {
+        head: &local,
+        tail: None,
+    }));
+    let tail = short.tail.unwrap().tail.unwrap();
+    assert_eq!((tail.head, tail.tail), ("c", None));
+
+    let labelled: Labelled<'static> = Labelled {
+        name: Some("n"),
+        names: vec![None],
+        count: 1,
+    };
+    assert_eq!(borrow_short(&labelled).name, Some("n"));
+    let mut short = labelled.transform_owned();
+    short.names.push(Some(&local));
+    assert_eq!(
+        (short.names.len(), short.names[1], short.count),
+        (2, Some("c"), 1)
+    );
 }
 
 pub fn std_fields() {

@@ -187,3 +187,30 @@ pub struct Named<'a> {
     pub by_name: HashMap<&'static str, Token<'a>>,
     pub shared: Arc<[Token<'a>]>,
 }
+
+/// Manually proved: the tail is spelled with `Self`, which inside the impl
+/// is the `'static` form.
+#[derive(Zarnable, Debug, PartialEq)]
+#[zarn(prove_covariance_manually)]
+pub struct List<'a> {
+    pub head: &'a str,
+    pub tail: Option<Box<Self>>,
+}
+
+pub trait HasName {
+    type Name;
+}
+
+impl<'a> HasName for Labelled<'a> {
+    type Name = Option<&'a str>;
+}
+
+/// Manually proved: the lifetime is reached only through a `Self`
+/// projection, which rustc takes as invariant.
+#[derive(Zarnable, Debug, PartialEq)]
+#[zarn(prove_covariance_manually)]
+pub struct Labelled<'a> {
+    pub name: <Self as HasName>::Name,
+    pub names: Vec<<Self as HasName>::Name>,
+    pub count: u8,
+}

@@ -2,6 +2,24 @@
 // `#[zarn(prove_covariance_manually)]`: the conversions are transmutes, and
 // one obligation per field, checked in never-run blocks of `transform` and in
 // extra where predicates, stands in for the whole-type covariance check.
+//
+// The transmute from N<'static> to N<L> is sound when every field's type at
+// 'static converts soundly to the same field's type at L. Inside the impl
+// `Self` is N<'static>, so a field type spelled with `Self` (a projection
+// such as `<Self as Tr>::Hook`, a recursive `Box<Self>`) does not say what the
+// field is at L. The obligations are therefore put on the field as the
+// transmute produced it: a never-called closure takes `&mut Self::Output`,
+// and with default binding modes each of its bindings is `&mut F` for the
+// field's real type F at L. `&mut F` is invariant in F, so rustc cannot widen
+// F to make a check pass, as it could through a `*const` or a shared borrow.
+//
+// Each field goes one of two ways:
+// - spelled with the item lifetime or with `Self` (a type the lifetime may be
+//   hidden in): S, the type with the item lifetime made 'static, must
+//   implement the trait at L, and its `Output` must coerce to F;
+// - anything else, type macros included (the derive cannot see into them):
+//   F must be exactly S, the type as written, and S must be 'static. Such a
+//   field is the same type at every lifetime, so it needs no conversion.
 #include <utility>
 
 #include "derive/generator.h"
@@ -13,6 +31,7 @@ namespace zarn::derive {
 namespace {
 
 using tokens::Delimiter;
+using tokens::Span;
 using tokens::TokenStream;
 
 constexpr std::string_view kRequireZarnable = "__zarn_derive_require_zarnable";
@@ -24,59 +43,97 @@ void trait_path(quote::Builder& b, const syntax::Lifetime& l) {
   b.ident("zarn").punct("::").ident("Zarnable").punct("<").lifetime(l);
 }
 
-// helper `:: <` L `,` S `> ( & raw const` B `) ;`
-void require_call(quote::Builder& b, std::string_view helper,
-                  const syntax::Lifetime& l, const syntax::Type& s,
-                  const tokens::Token& binding) {
-  b.ident(helper).punct("::").punct("<").lifetime(l).punct(",").append(s);
-  b.punct(">").group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+// Whether a type names `Self` as a type anywhere outside a macro: `Self`,
+// `Self::X`, `<Self as Tr>::X`, `Box<Self>`, `fn(&Self)`.
+class SelfFinder : public syntax::Visit {
+ public:
+  void visit_type_path(const syntax::TypePath& node) override {
+    const syntax::Path& path = node.path;
+    if (!node.qself && !path.leading_colon && !path.segments.empty() &&
+        path.segments.items[0].ident.is_word("Self")) {
+      found = true;
+    }
+    syntax::walk_type_path(*this, node);
+  }
+  bool found = false;
+};
+
+bool mentions_self(const syntax::Type& ty) {
+  SelfFinder finder;
+  finder.visit_type(ty);
+  return finder.found;
+}
+
+// `__zarn_derive_require_zarnable :: <` L `,` S `> ( & raw const` B `) ;` in
+// the `match self` arms: B is `&F` for the field's type F at 'static, so the
+// call needs F to be a subtype of S and S to implement the trait at L.
+void require_zarnable_call(quote::Builder& b, const syntax::Lifetime& l,
+                           const syntax::Type& s,
+                           const tokens::Token& binding) {
+  b.ident(kRequireZarnable).punct("::").punct("<").lifetime(l).punct(",");
+  b.append(s).punct(">").group(Delimiter::Parenthesis, [&](quote::Builder& b) {
     b.punct("&").ident("raw").ident("const").token(binding);
   });
+  b.punct(";");
+}
+
+// `__zarn_derive_require_static :: <` L `,` S `> (` B `) ;` in the closure's
+// arms: B is `&mut F` for the field's real type F at L, so the call needs F
+// to be exactly S, and S to be 'static.
+void require_static_call(quote::Builder& b, const syntax::Lifetime& l,
+                         const syntax::Type& s, const tokens::Token& binding) {
+  b.ident(kRequireStatic).punct("::").punct("<").lifetime(l).punct(",");
+  b.append(s).punct(">").group(Delimiter::Parenthesis,
+                               [&](quote::Builder& b) { b.token(binding); });
   b.punct(";");
 }
 
 // `let _ : ::core::marker::PhantomData <` O `> =
 // ::core::marker::PhantomData :: < <` S `as zarn::Zarnable <` L `> >::Output
 // > ;`, which compiles only when the field's `Output` at L is a subtype of
-// the field's type at L: the transmutes rest on exactly that.
+// the field's type at L: the transmutes rest on exactly that. Its tokens get
+// the field's span `at`, except the two `::core::marker::PhantomData` paths:
+// a leading `::` is read by the edition of its span, and in a 2015 crate an
+// input span would make it a path from the crate root.
 void require_output_subtype(quote::Builder& b, const syntax::Lifetime& l,
-                            const syntax::Type& s, const syntax::Type& o) {
+                            const syntax::Type& s, const syntax::Type& o,
+                            Span at) {
   auto phantom = [](quote::Builder& b) {
     b.punct("::").ident("core").punct("::").ident("marker").punct("::");
     b.ident("PhantomData");
   };
+  std::size_t mark = b.size();
   b.ident("let").ident("_").punct(":");
+  b.place_since(mark, at);
   phantom(b);
+  mark = b.size();
   b.punct("<").append(o).punct(">").punct("=");
+  b.place_since(mark, at);
   phantom(b);
+  mark = b.size();
   b.punct("::").punct("<").punct("<").append(s).ident("as");
   trait_path(b, l);
   b.punct(">").punct(">").punct("::").ident("Output").punct(">").punct(";");
+  b.place_since(mark, at);
 }
 
-// `__zarn_derive_require_output :: <` L `,` S `, _ > ( ( & raw const` B `) .
-// cast_mut ( ) , | x | x ) ;` in the `match output` arms: B is the field as
-// the transmute produced it, so `U` is the field's real type at L, whatever
-// the type names (`Self`, a type macro), and the call compiles only when S's
-// `Output` at L is a subtype of it. The spelled-out field type at L cannot
-// serve for this: `Self` in it still means the `'static` form.
+// `__zarn_derive_require_output :: <` L `,` S `, _ > (` B `, | x | x ) ;` in
+// the closure's arms: B is `&mut F` for the field's real type F at L, which
+// pins `U` to F whatever the type names (`Self`, a projection), and the call
+// compiles only when S's `Output` at L coerces to F. The spelled-out field
+// type at L cannot serve for this: `Self` in it still means the 'static form.
 void require_output_call(quote::Builder& b, const syntax::Lifetime& l,
                          const syntax::Type& s, const tokens::Token& binding) {
   b.ident(kRequireOutput).punct("::").punct("<").lifetime(l).punct(",");
   b.append(s).punct(",").ident("_").punct(">");
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.punct("&").ident("raw").ident("const").token(binding);
-    });
-    b.punct(".").ident("cast_mut").group(Delimiter::Parenthesis,
-                                         [](quote::Builder&) {});
-    b.punct(",").punct("|").ident("x").punct("|").ident("x");
+    b.token(binding).punct(",").punct("|").ident("x").punct("|").ident("x");
   });
   b.punct(";");
 }
 
 // `#[allow(dead_code)] fn __zarn_derive_require_output <` L `:` L `, T :
-// zarn::Zarnable <` L `> , U , > ( _t : *mut &` L `U , _f : fn ( < T as
+// zarn::Zarnable <` L `> , U , > ( _t : &` L `mut U , _f : fn ( < T as
 // zarn::Zarnable <` L `> >::Output ) -> U ) { }`
 void require_output_helper(quote::Builder& b, const syntax::Lifetime& l) {
   b.punct("#").group(Delimiter::Bracket, [](quote::Builder& b) {
@@ -88,8 +145,8 @@ void require_output_helper(quote::Builder& b, const syntax::Lifetime& l) {
   trait_path(b, l);
   b.punct(">").punct(",").ident("U").punct(",").punct(">");
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.ident("_t").punct(":").punct("*").ident("mut").punct("&").lifetime(l);
-    b.ident("U").punct(",").ident("_f").punct(":").ident("fn");
+    b.ident("_t").punct(":").punct("&").lifetime(l).ident("mut").ident("U");
+    b.punct(",").ident("_f").punct(":").ident("fn");
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
       b.punct("<").ident("T").ident("as");
       trait_path(b, l);
@@ -100,11 +157,13 @@ void require_output_helper(quote::Builder& b, const syntax::Lifetime& l) {
   b.group(Delimiter::Brace, [](quote::Builder&) {});
 }
 
-// `#[allow(dead_code)] fn` helper `<` L `:` L `, T :` bound `, > ( _t :
-// *const &` L `T ) { }`
+// `#[allow(dead_code)] fn` helper `<` L `:` L `, T :` bound `, > ( _t :`
+// param `) { }`, the parameter being `*const &` L `T` or `&` L `mut T`.
+enum class HelperParam { ConstRef, MutRef };
 template <class Bound>
 void require_helper(quote::Builder& b, std::string_view helper,
-                    const syntax::Lifetime& l, Bound&& bound) {
+                    const syntax::Lifetime& l, HelperParam param,
+                    Bound&& bound) {
   b.punct("#").group(Delimiter::Bracket, [](quote::Builder& b) {
     b.ident("allow").group(Delimiter::Parenthesis,
                            [](quote::Builder& b) { b.ident("dead_code"); });
@@ -114,7 +173,12 @@ void require_helper(quote::Builder& b, std::string_view helper,
   bound(b);
   b.punct(",").punct(">");
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.ident("_t").punct(":").punct("*").ident("const").punct("&").lifetime(l);
+    b.ident("_t").punct(":");
+    if (param == HelperParam::ConstRef) {
+      b.punct("*").ident("const").punct("&").lifetime(l);
+    } else {
+      b.punct("&").lifetime(l).ident("mut");
+    }
     b.ident("T");
   });
   b.group(Delimiter::Brace, [](quote::Builder&) {});
@@ -142,7 +206,8 @@ bool emit_manual_impl(const Prepared& prepared,
   auto self_output = [&](quote::Builder& b) { emit_self_output(b, prepared); };
 
   // The walk over the fields: field predicates, then one arm per variant in
-  // each of the two matches, each arm holding its variant's checks.
+  // each of the two matches (over `self`, and over the closure's
+  // `&mut Self::Output`), each arm holding its variant's checks.
   TokenStream predicates;
   TokenStream trait_arms;
   TokenStream static_arms;
@@ -150,7 +215,7 @@ bool emit_manual_impl(const Prepared& prepared,
   quote::Builder tb(trait_arms);
   quote::Builder sb(static_arms);
   auto usage = field_usage.cbegin();
-  bool any_lifetime_field = false;
+  bool any_trait_field = false;
   // A builder's stream is touched directly only through its stream().
   for (const syntax::VariantInfo& variant : prepared.structure->variants()) {
     TokenStream& arms = tb.stream();
@@ -172,27 +237,48 @@ bool emit_manual_impl(const Prepared& prepared,
         return false;
       }
       const FieldParamUsage use = *usage++;
-      if (!use.uses_lifetime) {
+      const Span at = binding.binding().span;
+      // Every token of the field's checks gets the field's span, so that an
+      // error in one of them points at the field.
+      const std::size_t pred_at = pb.size();
+      const std::size_t trait_at = tb.size();
+      const std::size_t static_at = sb.size();
+      const bool spells_self = mentions_self(binding.ty());
+      if (!use.uses_lifetime && !spells_self) {
         // The field's type as written is its static field type.
         const syntax::Type& s = binding.ty();
         if (use.uses_type_params) {
           pb.append(s).punct(":").static_lifetime().punct(",");
         }
-        require_call(sb, kRequireStatic, l, s, binding.binding());
-        continue;
+        require_static_call(sb, l, s, binding.binding());
+      } else {
+        const syntax::Type s =
+            use.uses_lifetime
+                ? replace_lifetime(item_lt, binding.ty(), static_lt())
+                : binding.ty();
+        // A type spelled with `Self` gets no predicate: its `Output` cannot
+        // be written without `Self`, which means the 'static form here, and
+        // a bound through `Self` would make using the impl require the impl
+        // itself. The checks in `transform` prove it from the other bounds.
+        if (!spells_self && use.uses_type_params) {
+          pb.append(s).punct(":");
+          trait_path(pb, l);
+          pb.punct(",").ident("Output").punct("=");
+          pb.append(replace_lifetime(item_lt, binding.ty(), l)).punct(">");
+          pb.punct(",");
+        }
+        require_zarnable_call(tb, l, s, binding.binding());
+        tb.place_since(trait_at, at);
+        if (!spells_self && !use.uses_type_params) {
+          require_output_subtype(tb, l, s,
+                                 replace_lifetime(item_lt, binding.ty(), l),
+                                 at);
+        }
+        require_output_call(sb, l, s, binding.binding());
+        any_trait_field = true;
       }
-      const syntax::Type s = replace_lifetime(item_lt, binding.ty(), static_lt());
-      const syntax::Type o = replace_lifetime(item_lt, binding.ty(), l);
-      if (use.uses_type_params) {
-        pb.append(s).punct(":");
-        trait_path(pb, l);
-        pb.punct(",").ident("Output").punct("=").append(o).punct(">");
-        pb.punct(",");
-      }
-      require_call(tb, kRequireZarnable, l, s, binding.binding());
-      if (!use.uses_type_params) require_output_subtype(tb, l, s, o);
-      require_output_call(sb, l, s, binding.binding());
-      any_lifetime_field = true;
+      pb.place_since(pred_at, at);
+      sb.place_since(static_at, at);
     }
     tb.stream().close_group(trait_checks);
     sb.stream().close_group(static_checks);
@@ -222,7 +308,7 @@ bool emit_manual_impl(const Prepared& prepared,
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
       b.ident("if").ident("false").group(Delimiter::Brace, [&](quote::Builder&
                                                                    b) {
-        require_helper(b, kRequireZarnable, l,
+        require_helper(b, kRequireZarnable, l, HelperParam::ConstRef,
                        [&](quote::Builder& b) {
                          trait_path(b, l);
                          b.punct(">");
@@ -244,12 +330,18 @@ bool emit_manual_impl(const Prepared& prepared,
       b.punct(";");
       b.ident("if").ident("false").group(Delimiter::Brace, [&](quote::Builder&
                                                                    b) {
-        require_helper(b, kRequireStatic, l,
+        require_helper(b, kRequireStatic, l, HelperParam::MutRef,
                        [](quote::Builder& b) { b.static_lifetime(); });
-        if (any_lifetime_field) require_output_helper(b, l);
-        b.ident("match").ident("output").group(
+        if (any_trait_field) require_output_helper(b, l);
+        // `let _ = | output : &` L `mut Self::Output | match output {` arms
+        // `} ;`
+        b.ident("let").ident("_").punct("=").punct("|").ident("output");
+        b.punct(":").punct("&").lifetime(l).ident("mut");
+        self_output(b);
+        b.punct("|").ident("match").ident("output").group(
             Delimiter::Brace,
             [&](quote::Builder& b) { b.append_stream(sb.stream()); });
+        b.punct(";");
       });
       b.ident("output");
     });

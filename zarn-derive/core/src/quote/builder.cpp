@@ -14,4 +14,15 @@ void Builder::make_room() {
   end_ = out_.tokens.data() + out_.tokens.size();
 }
 
+Builder& Builder::place_since(std::size_t from, tokens::Span span) {
+  Token* const end = out_.tokens.data() + size();
+  for (Token* t = out_.tokens.data() + from; t < end; ++t) {
+    if (t->span == tokens::kCallSite) t->span = span;
+    if (t->kind != tokens::Kind::Group) continue;
+    if (t->span_open == tokens::kCallSite) t->span_open = span;
+    if (t->span_close == tokens::kCallSite) t->span_close = span;
+  }
+  return *this;
+}
+
 }  // namespace zarn::quote

@@ -156,17 +156,24 @@ class Builder {
     return out_;
   }
 
+  // Tokens in the stream so far, the ones written before the builder
+  // included.
+  std::size_t size() const {
+    return next_ ? static_cast<std::size_t>(next_ - out_.tokens.data())
+                 : out_.size();
+  }
+
+  // Gives the tokens from index `from` on that carry the call-site span
+  // (group delimiters included) the span `span`, so that an error in what
+  // they form points at `span`. Tokens with their own spans keep them.
+  Builder& place_since(std::size_t from, tokens::Span span);
+
  private:
   // Inlined at every level that builds are made at (-Og included): it runs
   // once per token the derive emits.
   [[gnu::always_inline]] void put(const Token& token) {
     if (next_ == end_) make_room();
     *next_++ = token;
-  }
-  // Tokens written so far.
-  std::size_t size() const {
-    return next_ ? static_cast<std::size_t>(next_ - out_.tokens.data())
-                 : out_.size();
   }
   // Closes the group whose header is at `at`.
   void close_group(std::size_t at) {
