@@ -13,7 +13,9 @@ use proc_macro::TokenStream;
 /// `transform`, `transform_owned`, `make` and `transform_mut` convert between
 /// the two. The trait is named by the relative path `zarn::Zarnable`, so a
 /// crate or module called `zarn` that defines it must be in scope where the
-/// derive is written.
+/// derive is written: the `zarn` crate, which with its `derive` feature also
+/// re-exports this derive (`zarn = { ..., features = ["derive"] }`, then
+/// `use zarn::Zarnable;` alone).
 ///
 /// The derive never proves soundness itself: it emits code whose compilation
 /// is the proof. Which code depends on the item:
@@ -24,11 +26,12 @@ use proc_macro::TokenStream;
 ///   and `Type<'zarn>`, and carries a never-executed block that the compiler
 ///   accepts only if the type is covariant in that lifetime.
 /// - **One lifetime parameter and `#[zarn(prove_covariance_manually)]`.** The
-///   whole-type check is replaced by one obligation per field: a field whose
-///   type uses the lifetime or names `Self` must itself implement `Zarnable`,
-///   with an `Output` that the field at the shorter lifetime accepts; every
-///   other field must be `'static` and the same type at every lifetime. A
-///   field that breaks its obligation is where the compiler reports it.
+///   whole-type check is replaced by one obligation per field, on the field's
+///   type at the impl lifetime: a field whose type names the lifetime or
+///   `Self` must itself implement `Zarnable`, with the field's type at the
+///   shorter lifetime as its `Output`; every other field must be `'static`
+///   and the same type at every lifetime. A field that breaks its obligation
+///   is where the compiler reports it.
 ///
 /// # When the type is not covariant
 ///
@@ -87,15 +90,37 @@ use proc_macro::TokenStream;
 ///
 /// # `#[zarn(prove_covariance_manually)]`
 ///
-/// The compiler cannot always see that a type is covariant. A type that
-/// contains a map (or another container) whose own generic parameters keep
-/// the compiler from guaranteeing the covariance of the lifetime must carry
-/// `#[zarn(prove_covariance_manually)]`; the fields are then checked one by
-/// one instead: each field whose type uses the lifetime must implement
-/// `Zarnable` itself, and every other field must be `'static`. Use it only
-/// in that case. It accepts no more than the fields' own impls prove, so it
-/// never makes `Cell`, `&mut` or function-argument fields acceptable. Any
-/// other argument of `#[zarn(...)]` is ignored without a diagnostic.
+/// The compiler cannot always see that a type is covariant: a field that
+/// reaches the lifetime through an associated type (`<Self as Trait>::Slot`)
+/// is invariant to it, and so is a container of another crate whose own
+/// parameters hide the variance. Such a type may carry
+/// `#[zarn(prove_covariance_manually)]`; its fields are then checked one by
+/// one, each at its type as the transmute produces it at the impl lifetime,
+/// whatever the field spells (`Self`, projections, type macros):
+///
+/// - a field whose type names the lifetime or `Self` must implement
+///   `Zarnable`, and its `Output` must be a subtype of the field's type at the
+///   shorter lifetime (in practice: that type itself);
+/// - every other field must be `'static`, and exactly its written type.
+///
+/// A field that breaks its obligation is where the compiler reports it: "the
+/// trait bound `X<'static>: Zarnable<'zarn>` is not satisfied" when its type
+/// has no impl (`fn(&'a str)` has none), "`'zarn` must outlive `'static`"
+/// when the field cannot be the same value at the shorter lifetime (a
+/// `Cell<&'a str>`, a `'static` borrow inside a container, a type macro that
+/// hides the lifetime in a field checked as `'static`). A field
+/// that names a type parameter has its obligation in the impl's where clause
+/// instead, and is reported where the type is used.
+///
+/// The trait crate's impls shorten every `'static` borrow they reach, so a
+/// `HashMap<&'static str, Token<'a>>` field is refused in this mode (its
+/// `Output` has `&'a str` keys); write `HashMap<&'a str, Token<'a>>`, or leave
+/// the attribute off, since the whole-type check accepts a `'static` key.
+///
+/// Use the attribute only for a type the compiler cannot see through. It
+/// accepts no more than the fields' own impls prove, so it never makes
+/// `Cell`, `&mut` or function-argument fields acceptable. Any other argument
+/// of `#[zarn(...)]` is ignored without a diagnostic.
 ///
 /// # Limitations
 ///
@@ -119,6 +144,9 @@ use proc_macro::TokenStream;
 /// # Example
 ///
 /// ```
+/// use std::collections::HashMap;
+/// use std::sync::Arc;
+///
 /// use zarn::Zarnable; // the trait
 /// use zarn_derive::Zarnable; // the derive
 ///
@@ -137,19 +165,30 @@ use proc_macro::TokenStream;
 /// #[zarn(prove_covariance_manually)]
 /// struct Index<'a> {
 ///     // Checked field by field: Vec<Token<'a>> implements Zarnable because
-///     // Token<'a> does; the name is 'static.
+///     // Token<'a> does, and so do the map, the tuple and the Arc; the name
+///     // is 'static. The map's key is `&'a str`: a `&'static str` key is
+///     // refused in this mode.
 ///     tokens: Vec<Token<'a>>,
+///     by_text: HashMap<&'a str, (usize, u32)>,
+///     first: Arc<Token<'a>>,
 ///     name: String,
 /// }
 ///
 /// let token = Token { text: "hello world", line: 1 };
 /// assert_eq!(first_word(&token), "hello");
-/// let mut index: Index<'static> = Index { tokens: vec![token], name: "first".into() };
+/// let mut index: Index<'static> = Index {
+///     tokens: vec![Token { text: "hello world", line: 1 }],
+///     by_text: HashMap::from([("hello world", (0, 1))]),
+///     first: Arc::new(token),
+///     name: "first".into(),
+/// };
 /// // The callback gets the value at a lifetime it cannot name, so it cannot
 /// // leave short-lived borrows behind.
 /// index.transform_mut(|i| i.tokens.push(Token { text: "again", line: 2 }));
-/// let lines: u32 = index.transform().tokens.iter().map(|t| t.line).sum();
-/// assert_eq!(lines, 3);
+/// let index: &Index<'_> = index.transform();
+/// let lines: u32 = index.tokens.iter().map(|t| t.line).sum();
+/// assert_eq!((lines, index.by_text["hello world"], index.first.line), (3, (0, 1), 1));
+/// assert_eq!(index.name, "first");
 /// ```
 #[proc_macro_derive(Zarnable, attributes(zarn))]
 pub fn zarnable_derive(input: TokenStream) -> TokenStream {
