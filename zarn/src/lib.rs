@@ -132,11 +132,6 @@
 //!   `Vec`, `VecDeque`, `LinkedList`, `BinaryHeap`, `Rc`, `Arc` and their
 //!   `Weak`s, `Box<[T]>`, `Rc<[T]>`, `Arc<[T]>`, `BTreeMap`, `BTreeSet`, and
 //!   `HashMap` and `HashSet` with any hasher.
-//!
-//! Your own types get the trait from the derive. A type of another crate that
-//! lacks it cannot be given it there (the orphan rule); in a field, it works
-//! without the manual attribute whenever the compiler sees the field's
-//! variance.
 //! - Interior mutability (`Cell`, `RefCell`, `UnsafeCell`, `OnceCell`,
 //!   `Mutex`, `RwLock`, `OnceLock`) is invariant: through a shared borrow of a
 //!   shortened cell, safe code could store a short borrow into the long-lived
@@ -144,6 +139,11 @@
 //!   lifetime to shorten (`T: Zarnable<'a, Output = T>`), and then `Output`
 //!   is `Self`. So `Cell<u32>` implements it; `Cell<&'static str>` does not,
 //!   except at `'static` itself.
+//!
+//! Your own types get the trait from the derive. A type of another crate that
+//! lacks it cannot be given it there (the orphan rule); in a field, it works
+//! without the manual attribute whenever the compiler sees the field's
+//! variance.
 //!
 //! `str` and `[T]` cannot implement the trait themselves (`Output` and
 //! `make`'s result are sized), so they are reached through `&'static str`,
