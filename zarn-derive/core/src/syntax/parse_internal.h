@@ -1,73 +1,73 @@
-// Helpers shared by the parse_*.cpp files of types, paths, generics and items;
-// not part of the facility's interface.
+// The productions that one grammar area of the parser calls in another:
+// items, generics, attributes, paths and types (parse_item.cpp,
+// parse_generics.cpp, parse_path.cpp, parse_type.cpp) and expressions,
+// statements and patterns (parse_expr*.cpp, parse_stmt.cpp, parse_pat.cpp).
+// Not part of the facility's interface. Each appends the nodes named in
+// node_kind.def at the parser's position.
 #ifndef ZARN_SYNTAX_PARSE_INTERNAL_H_
 #define ZARN_SYNTAX_PARSE_INTERNAL_H_
 
 #include <cstddef>
-#include <optional>
 
-#include "syntax/ty.h"
+#include "syntax/parser.h"
 
 namespace zarn::syntax::internal {
-
-// The most entries a list reserves room for from a count taken ahead of
-// parsing it. Malformed input can hold any number of commas or `#`s that the
-// parse rejects at once; past this a list grows as it is filled.
-inline constexpr std::size_t kMaxReservedEntries = 256;
-inline std::size_t reserved_entries(std::size_t counted) {
-  return counted < kMaxReservedEntries ? counted : kMaxReservedEntries;
-}
 
 // Whether a type may be followed by `+ Bound` at this position.
 enum class AllowPlus { No, Yes };
 // Whether a bound list may be empty (`T:`) or needs one bound (`dyn A`).
 enum class AllowEmpty { No, Yes };
+// Expr: generic arguments only after `::<`. Type: `<` or `::<`, and
+// `(A) -> B`. Mod: no arguments at all (visibility, `use`).
+enum class PathStyle { Expr, Type, Mod };
 
-// The recursive productions write into a node the caller already placed
-// (usually on the heap, in a Box or a list) instead of returning it: a frame
-// then holds pointers rather than whole nodes, which keeps the stack each
-// nesting level costs small (see kMaxNestingDepth).
-void parse_type_into(Parser& p, AllowPlus plus, Type& out);
-Type parse_type(Parser& p, AllowPlus plus);
-Box<Type> parse_boxed_type(Parser& p, AllowPlus plus);
+// --- Types, paths, attributes (parse_type.cpp, parse_path.cpp,
+// parse_generics.cpp, parse_item.cpp) ---------------------------------------
 
-// `a, b, c,` up to the end of a group, each item read by `parse_item`.
-template <class T>
-Punctuated<T> parse_comma_list(Parser& g, T (*parse_item)(Parser&)) {
-  Punctuated<T> list;
-  while (!g.at_end() && !g.failed()) {
-    list.push(parse_item(g));
-    if (!g.peek_punct(',')) break;
-    list.push_sep(g.bump());
-  }
-  return list;
-}
-
+// One type node; `A + B` bounds allowed where `plus` says so.
+void parse_type(Parser& p, AllowPlus plus);
+// Path.
+void parse_path(Parser& p, PathStyle style);
+// `<T as Tr>::X`, `<T>::X` (a type node, [Path], Path with kLeadingColon,
+// and true) or a plain path (Path, and false): the children of a TypePath or
+// of a path expression or pattern.
+bool parse_qpath(Parser& p, PathStyle style);
+// `<...>` or `::<...>`: AngleArgs.
+void parse_angle_args(Parser& p);
+// Attribute* (outer: `#[..]`; inner: `#![..]`).
+void parse_outer_attributes(Parser& p);
+void parse_inner_attributes(Parser& p);
+// [Visibility]
+void parse_visibility(Parser& p);
+// BoundLifetimes, at `for`.
+void parse_bound_lifetimes(Parser& p);
+// Lifetime, at `'` or at the invisible group of a `$l:lifetime`.
+void parse_lifetime(Parser& p);
+// [ReturnType]
+void parse_return_type(Parser& p);
+// bounds*, separated by `+` (trailing `+` allowed).
+void parse_bounds(Parser& p, AllowPlus plus, AllowEmpty empty);
+// Whether the token n ahead can start a bound.
+bool peek_bound_start(const Parser& p, std::size_t n = 0);
 // An identifier that can start a path segment: a non-keyword identifier, a
 // raw identifier, or `self`, `super`, `crate`, `Self`.
 bool peek_segment_ident(const Parser& p, std::size_t n = 0);
-// The start of a const argument: a literal, `-` literal, `true`, `false`, or
-// a block.
+// `! (tokens)` after a macro's path: no nodes.
+void parse_macro_after_path(Parser& p);
+// Whether a const argument starts here: a literal, `-` literal, `true`,
+// `false`, or a block.
 bool peek_const_arg(const Parser& p);
-// Reads a const argument or const parameter default as an expression: a
-// literal, `-` literal, `true`/`false`, a block or, when allowed, one
-// identifier (a const parameter's default may name another const).
-Box<Expr> parse_const_arg(Parser& p);
+// A const argument or const parameter default, as an Expr node: a literal,
+// `-` literal, `true`/`false`, a block or, when allowed, one identifier.
+void parse_const_arg(Parser& p);
 
-// Appends `:: segment` pairs to `path` for as long as they follow.
-void parse_path_rest(Parser& p, PathStyle style, Path& path);
-void parse_path_into(Parser& p, PathStyle style, Path& path);
-void parse_path_segment_into(Parser& p, PathStyle style, PathSegment& seg);
-// `<...>` into `args`, whose colon2 (the turbofish `::`) is already set.
-void parse_angle_args_into(Parser& p, AngleBracketedGenericArguments& args);
+// --- Expressions, statements, patterns (parse_expr*.cpp, parse_stmt.cpp,
+// parse_pat.cpp) -------------------------------------------------------------
 
-Punctuated<TypeParamBound> parse_bounds(Parser& p, AllowPlus plus,
-                                        AllowEmpty empty);
-// Whether the token n ahead can start a bound.
-bool peek_bound_start(const Parser& p, std::size_t n = 0);
-// `'b + 'c` after a lifetime's `:` (possibly empty, trailing `+` allowed).
-Punctuated<Lifetime> parse_lifetime_bounds(Parser& p);
-GenericParam parse_generic_param(Parser& p);
+// One Expr node: a full expression.
+void parse_expr(Parser& p);
+// Block, at `{`.
+void parse_block(Parser& p);
 
 }  // namespace zarn::syntax::internal
 

@@ -1,13 +1,16 @@
 // The parser's reading state: a cursor over one run of sibling token trees,
-// the first error met (sticky: once set, every parse function returns at once
-// with a default node and callers stop looping), and the nesting bound.
+// the tree it appends nodes to, the first error met (sticky: once set, every
+// parse function returns at once and callers stop looping), and the nesting
+// bound.
 //
 // Conventions for parse functions, one per production:
 //   // Type: `&'a mut T`
-//   TypeReference parse_type_reference(Parser& p);
-// A parse function either consumes what it recognises or records an error;
-// after an error its result is discarded, so it may be partial. Loops check
-// p.failed() so that an error always ends them.
+//   void parse_type_reference(Parser& p);
+// A parse function consumes what it recognises and appends its node (with
+// the nodes inside it) to the tree: `NodeId n = p.open(Kind::X); ...;
+// p.close(n);`. Or it records an error; after an error the tree is
+// discarded, so it may hold unclosed nodes. Loops check p.failed() so that
+// an error always ends them.
 #ifndef ZARN_SYNTAX_PARSER_H_
 #define ZARN_SYNTAX_PARSER_H_
 
@@ -24,16 +27,10 @@ using tokens::Error;
 
 // How deep parse functions may recurse (types in types, expressions in
 // expressions, groups in groups), counted once per recursive production.
-// Every tree the parser builds is at most this deep, which bounds every
-// recursive walk over it (printing, visiting, folding, copying, destroying).
-//
-// Chosen from the stack one level costs in an optimised build (the depth
-// tests measure it on a 2 MiB thread stack): parsing a parenthesised
-// expression or a closure takes up to 12 KiB a level with clang, the
-// rewriting traversal (nodes by value) about 7.5 KiB a level of
-// `Option<Option<...>>`, everything else less. 64 levels keep the costliest
-// walk under 1 MiB, half of a 2 MiB stack, and are far beyond real code: no
-// item or function body of the crate corpus comes near them.
+// The walks over the tree are loops, so this bounds the parser's own
+// recursion: 64 levels are far beyond real code (no item or function body of
+// the crate corpus comes near them) and keep the parser's stack small on a
+// 2 MiB thread stack (the depth tests measure it).
 inline constexpr int kMaxNestingDepth = 64;
 
 // What the parsers of one input share: the nesting depth, so the bound holds
@@ -48,6 +45,8 @@ struct ParseState {
   ParseState& operator=(const ParseState&) = delete;
   ~ParseState();
   int depth = 0;
+  // The nodes go here; the cursor's tokens are this tree's tokens.
+  Tree* tree = nullptr;
   // The invisible groups found not to hold a type; made on first use, owned
   // (defined with the generic-argument parser, which alone uses it).
   GroupMemo* not_types = nullptr;
@@ -84,6 +83,16 @@ class Parser {
   }
   Span span() const { return cur_.span(); }
   Cursor cursor() const { return cur_; }
+  // The index of the token at the parser's position (at the end: of the
+  // token after the run).
+  TokenIndex index() const { return tree().index_of(cur_.position()); }
+
+  // --- Nodes -----------------------------------------------------------------
+  Tree& tree() const { return *state_->tree; }
+  // Opens a node that starts at the current token.
+  NodeId open(Kind kind) { return tree().open(kind, index()); }
+  // Closes it after the last token consumed.
+  void close(NodeId n) { tree().close(n, index()); }
 
   // --- Consuming -----------------------------------------------------------
   // Takes one token tree (a group is taken whole; see group()).
@@ -95,10 +104,9 @@ class Parser {
   }
   // Takes the expected token or records "expected `x`".
   Token expect_punct(char c);
-  Punct2 expect_puncts2(std::string_view two);  // "::", "->", "=>", ".."
+  void expect_puncts2(std::string_view two);  // "::", "->", "=>", ".."
   Token expect_word(std::string_view word);
   Token expect_ident();
-  Lifetime expect_lifetime();
   // Takes a group with this delimiter and returns a parser over its contents
   // (sharing this parser's depth), or records an error and returns a parser
   // at its end. Check the inner parser's result with finish_group.

@@ -1,130 +1,144 @@
-// Building blocks of the syntax tree: an owning pointer with deep copy and deep
-// equality, the separated list used by every comma or `+` list, and lifetimes.
-// Every node keeps the tokens it was parsed from, so printing a node is
-// emitting its fields in order and spans survive a round trip. Copying a node
-// copies the whole subtree; `==` compares whole subtrees, spans included.
+// The syntax tree as flat data: one preorder vector of 16-byte nodes, each
+// knowing its kind, a few flag bits, how many descendants follow it and the
+// range of input tokens it covers. Nodes never copy tokens: the tree borrows
+// the token stream it was parsed from. Printing a node is copying its token
+// range; a read-only walk is a loop over an index range.
 #ifndef ZARN_SYNTAX_TREE_H_
 #define ZARN_SYNTAX_TREE_H_
 
-#include <type_traits>
-#include <optional>
-#include <utility>
-#include <vector>
+#include <cstdint>
 
 #include "tokens/token.h"
 
 namespace zarn::syntax {
 
-using tokens::Delimiter;
-using tokens::Span;
 using tokens::Token;
 using tokens::TokenStream;
 
-// An owning, nullable pointer with value semantics. T may be incomplete where
-// Box<T> is declared; it must be complete where a Box<T> is copied, compared or
-// destroyed.
-template <class T>
-class Box {
+enum class Kind : std::uint8_t {
+#define ZARN_KIND(Name) Name,
+#include "syntax/node_kind.def"
+#undef ZARN_KIND
+};
+
+// The kind's name as written in node_kind.def, for dumps and messages.
+const char* kind_name(Kind kind);
+
+// TypeArray .. TypeTuple.
+inline bool is_type(Kind k) {
+  return k >= Kind::TypeArray && k <= Kind::TypeTuple;
+}
+// TraitBound, Lifetime or PreciseCapture in a bound list.
+inline bool is_bound(Kind k) {
+  return k == Kind::TraitBound || k == Kind::Lifetime ||
+         k == Kind::PreciseCapture;
+}
+// LifetimeParam, TypeParam or ConstParam.
+inline bool is_generic_param(Kind k) {
+  return k == Kind::LifetimeParam || k == Kind::TypeParam ||
+         k == Kind::ConstParam;
+}
+
+// Flag bits; their meaning depends on the kind (see node_kind.def).
+namespace Flag {
+inline constexpr std::uint8_t kEnum = 1;            // DeriveInput
+inline constexpr std::uint8_t kUnion = 2;           // DeriveInput
+inline constexpr std::uint8_t kNamed = 1;           // Field
+inline constexpr std::uint8_t kHasDiscriminant = 1; // Variant
+inline constexpr std::uint8_t kInner = 1;           // Attribute
+inline constexpr std::uint8_t kGrouped = 2;         // Attribute, Visibility, Lifetime
+inline constexpr std::uint8_t kHasColon = 1;        // LifetimeParam, TypeParam
+inline constexpr std::uint8_t kHasDefault = 2;      // TypeParam, ConstParam
+inline constexpr std::uint8_t kParen = 1;           // TraitBound
+inline constexpr std::uint8_t kLeadingColon = 1;    // Path
+inline constexpr std::uint8_t kTurbofish = 1;       // AngleArgs
+inline constexpr std::uint8_t kQSelf = 1;           // TypePath
+inline constexpr std::uint8_t kBare = 1;            // TypeTraitObject
+}  // namespace Flag
+
+struct Node {
+  Kind kind;
+  std::uint8_t flags;
+  std::uint16_t aux;    // Per kind: Expr and Pat keep their form here.
+  std::uint32_t size;   // Descendants; the next sibling is at index + 1 + size.
+  std::uint32_t first;  // Token range [first, last) of the tree's tokens.
+  std::uint32_t last;
+};
+static_assert(sizeof(Node) == 16);
+
+// A node's index in its tree. kNone marks an absent optional child.
+using NodeId = std::uint32_t;
+inline constexpr NodeId kNone = 0xffffffffu;
+// A token's index in the tree's tokens. kNoToken marks an absent token.
+using TokenIndex = std::uint32_t;
+inline constexpr TokenIndex kNoToken = 0xffffffffu;
+
+// One parse of one token stream. The stream must outlive the tree and stay
+// unchanged. Node 0 is the root of what was parsed.
+class Tree {
  public:
-  Box() = default;
-  Box(T value) : p_(new T(std::move(value))) {}
-  Box(const Box& o) : p_(o.p_ ? new T(*o.p_) : nullptr) {}
-  Box(Box&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  Box& operator=(const Box& o) {
-    if (this != &o) {
-      T* copy = o.p_ ? new T(*o.p_) : nullptr;
-      delete p_;
-      p_ = copy;
-    }
-    return *this;
-  }
-  Box& operator=(Box&& o) noexcept {
-    if (this != &o) {
-      delete p_;
-      p_ = std::exchange(o.p_, nullptr);
-    }
-    return *this;
-  }
-  ~Box() { delete p_; }
+  Tree() = default;
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+  Tree(Tree&& other) noexcept;
+  Tree& operator=(Tree&& other) noexcept;
+  ~Tree();
 
-  explicit operator bool() const { return p_ != nullptr; }
-  T& operator*() { return *p_; }
-  const T& operator*() const { return *p_; }
-  T* operator->() { return p_; }
-  const T* operator->() const { return p_; }
-  T* get() { return p_; }
-  const T* get() const { return p_; }
-
-  friend bool operator==(const Box& a, const Box& b) {
-    if (!a.p_ || !b.p_) return !a.p_ && !b.p_;
-    return *a.p_ == *b.p_;
+  std::uint32_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const Node& at(NodeId n) const { return nodes_[n]; }
+  Kind kind(NodeId n) const { return nodes_[n].kind; }
+  bool has(NodeId n, std::uint8_t flag) const {
+    return (nodes_[n].flags & flag) != 0;
   }
+  // One past the node's last descendant: its next sibling, if it has one.
+  NodeId end(NodeId n) const { return n + 1 + nodes_[n].size; }
+  // The first child, or end(n) when there is none.
+  NodeId first_child(NodeId n) const { return n + 1; }
+
+  const Token* tokens() const { return tokens_; }
+  const Token& token(TokenIndex i) const { return tokens_[i]; }
+  const Token* token_begin(NodeId n) const { return tokens_ + nodes_[n].first; }
+  const Token* token_end(NodeId n) const { return tokens_ + nodes_[n].last; }
+  // The index of a token of this tree's stream.
+  TokenIndex index_of(const Token* t) const {
+    return static_cast<TokenIndex>(t - tokens_);
+  }
+  // Appends the node's tokens, exactly as parsed (spans included).
+  void print(NodeId n, TokenStream& out) const {
+    out.append(token_begin(n), token_end(n));
+  }
+
+  // --- Building (the parser's side) -------------------------------------------
+  // Starts a tree over `tokens`, with room for `reserve` nodes.
+  void reset(const Token* tokens, std::uint32_t reserve);
+  // Appends a node starting at token `first`; its size and end are set by
+  // close(). Returns its index.
+  NodeId open(Kind kind, TokenIndex first);
+  // Ends node `n`: its descendants are the nodes appended since open(), its
+  // last token is `last` (exclusive).
+  void close(NodeId n, TokenIndex last) {
+    nodes_[n].size = count_ - n - 1;
+    nodes_[n].last = last;
+  }
+  void set_flag(NodeId n, std::uint8_t flag) { nodes_[n].flags |= flag; }
+  void set_kind(NodeId n, Kind kind) { nodes_[n].kind = kind; }
+  void set_aux(NodeId n, std::uint16_t aux) { nodes_[n].aux = aux; }
+  // Makes room for a new node at `at` (for wrapping what was parsed from
+  // there on into a new parent): every node from `at` moves one place on,
+  // and the new node starts at the old node's first token and covers it
+  // and everything after it once closed.
+  NodeId insert_parent(NodeId at, Kind kind);
+  // Drops every node from `n` on (a failed attempt).
+  void truncate(NodeId n) { count_ = n; }
 
  private:
-  // Owned. A plain pointer rather than std::unique_ptr keeps <memory> (a
-  // quarter of a second of compile time for every file that includes the
-  // tree) out of the tree's headers.
-  T* p_ = nullptr;
-};
+  void grow();
 
-// The special members and equality of a node that wraps a OneOf
-// `kind`, declared here and defined in one translation unit: the special
-// members (defaulted) by ZARN_NODE_DEFINE, equality by hand (clang 14 crashes
-// on an out-of-line defaulted comparison). Copying, destroying or comparing the variant instantiates
-// the whole subtree of node types below it; out of line, that happens once
-// for the library instead of in every file that handles such a node. A node
-// converts from any of its alternatives: `Type{TypePath{...}}`.
-#define ZARN_NODE_DECLARE(T)                                               \
-  T();                                                                     \
-  template <class K,                                                       \
-            class = std::enable_if_t<!std::is_same_v<std::decay_t<K>, T>>> \
-  T(K&& alternative) : kind(std::forward<K>(alternative)) {}               \
-  T(const T&);                                                             \
-  T(T&&) noexcept;                                                         \
-  T& operator=(T&&) noexcept;                                              \
-  ~T();                                                                    \
-  bool operator==(const T&) const
-
-#define ZARN_NODE_DEFINE(T)                           \
-  T::T() = default;                                   \
-  T::T(const T&) = default;                           \
-  T::T(T&&) noexcept = default;                       \
-  T& T::operator=(T&&) noexcept = default;            \
-  T::~T() = default
-
-// `::`, `->`, `=>`, `..`, `...`, `..=`: a run of punctuation tokens kept as
-// written (the first ones joint).
-struct Punct2 {
-  Token first;
-  Token second;
-  bool operator==(const Punct2&) const = default;
-};
-
-// Items separated by Sep (a Token, or Punct2 for `::`). There is one separator
-// after every item but the last, where it is optional: seps.size() is
-// items.size() or items.size() - 1.
-template <class T, class Sep = Token>
-struct Punctuated {
-  std::vector<T> items;
-  std::vector<Sep> seps;
-
-  bool empty() const { return items.empty(); }
-  std::size_t size() const { return items.size(); }
-  bool trailing() const { return !items.empty() && seps.size() == items.size(); }
-  void push(T item) {
-    items.push_back(std::move(item));
-  }
-  void push_sep(Sep sep) { seps.push_back(std::move(sep)); }
-  bool operator==(const Punctuated&) const = default;
-};
-
-// `'a`: the apostrophe (joint) and the identifier, each with its own span.
-struct Lifetime {
-  Token apostrophe;
-  Token ident;
-  // The invisible group that a macro_rules! `$lt:lifetime` arrives in.
-  std::optional<Token> group;
-  bool operator==(const Lifetime&) const = default;
+  const Token* tokens_ = nullptr;
+  Node* nodes_ = nullptr;  // Owned: malloc'd, count_ used of cap_.
+  std::uint32_t count_ = 0;
+  std::uint32_t cap_ = 0;
 };
 
 }  // namespace zarn::syntax
