@@ -58,6 +58,8 @@ void Tree::reset(const Token* tokens, std::uint32_t reserve) {
 }
 
 void Tree::grow() {
+  // Node ids are 32 bits, and kNone is one of them.
+  if (cap_ >= 0x7fffffffu) throw std::bad_alloc();
   std::uint32_t cap = cap_ ? cap_ * 2 : 16;
   Node* nodes = static_cast<Node*>(std::realloc(nodes_, sizeof(Node) * cap));
   if (!nodes) throw std::bad_alloc();
