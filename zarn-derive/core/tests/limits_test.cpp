@@ -197,10 +197,10 @@ TEST(LimitsTest, WideItems) {
   EXPECT_EQ(o.error_span, body->span_close);
 }
 
-// Lists are sized from a count of their commas or `#`s taken before parsing
-// them: a run of a million separators that the parse rejects at its second
-// entry is an error there, and many attributes on one field all arrive.
-TEST(LimitsTest, ListsCountedAheadOfParsing) {
+// Long runs of separators and attributes: a million commas or `#`s that the
+// parse rejects at the second entry are an error there, and many attributes
+// on one field all arrive.
+TEST(LimitsTest, RunsOfSeparatorsAndAttributes) {
   struct Case {
     const char* what;
     std::string source;
