@@ -517,5 +517,7 @@ void parse_bounds(Parser& p, AllowPlus plus, AllowEmpty empty) {
   }
 }
 
+#undef ZARN_COLD
+
 }  // namespace internal
 }  // namespace zarn::syntax
