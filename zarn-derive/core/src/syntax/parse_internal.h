@@ -49,7 +49,8 @@ void parse_generics(Parser& p);
 bool parse_where_clause(Parser& p);
 // PredicateLifetime or PredicateType.
 void parse_where_predicate(Parser& p);
-// Lifetime, at `'` or at the invisible group of a `$l:lifetime`.
+// Lifetime, at `'` or at the invisible group of a `$l:lifetime`; elsewhere
+// records "expected lifetime".
 void parse_lifetime(Parser& p);
 // [ReturnType]
 void parse_return_type(Parser& p);
