@@ -85,7 +85,8 @@ TEST(SyntaxExprCorpus, EveryFunctionBodyParsesToWholeTrees) {
       ++read;
       const Token* begin = lexed.tokens.tokens.data() + at;
       const Token* end = begin + 1 + begin->extent;
-      if (std::any_of(begin, end, [](const Token& x) { return x.is_punct('$'); })) {
+      if (std::any_of(begin, end,
+                      [](const Token& x) { return x.is_punct('$'); })) {
         ++skipped;  // Written inside a macro_rules! template.
         continue;
       }
@@ -93,17 +94,18 @@ TEST(SyntaxExprCorpus, EveryFunctionBodyParsesToWholeTrees) {
       tokens::Error error;
       if (!test::parse_expr_trees(begin, end, test::Production::Block, tree,
                                   error)) {
-        failures.push_back(
-            lex::location(path.string(), lexed.spans, error.messages()[0].start) +
-            ": " + error.text());
+        failures.push_back(lex::location(path.string(), lexed.spans,
+                                         error.messages()[0].start) +
+                           ": " + error.text());
         continue;
       }
       ++parsed;
       std::string wrong = check_tree(tree, end - begin);
       if (!wrong.empty()) {
         ++mismatched;
-        failures.push_back(lex::location(path.string(), lexed.spans, begin->span) +
-                           ": " + wrong);
+        failures.push_back(
+            lex::location(path.string(), lexed.spans, begin->span) + ": " +
+            wrong);
       }
     }
   }

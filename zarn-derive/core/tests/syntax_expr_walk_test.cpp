@@ -96,8 +96,7 @@ constexpr WalkCase kWalkCases[] = {
     {"N * 2 + M::<T>::C", "path:N path:M::<T>::C type:T path:T"},
     {"size_of::<T>()", "path:size_of::<T> type:T path:T"},
     {"<T as Tr<U>>::f()", "type:T path:T path:Tr<U> type:U path:U path:::f"},
-    {"x.m::<T>(y as U)",
-     "path:x type:T path:T path:y type:U path:U"},
+    {"x.m::<T>(y as U)", "path:x type:T path:T path:y type:U path:U"},
     {"S::<T> { a: u, ..V::d() }", "path:S::<T> type:T path:T path:u path:V::d"},
     // Statements: let types, patterns with paths, closures with binders,
     // parameter and return types, labels as lifetimes.
@@ -129,7 +128,8 @@ TEST(SyntaxExprWalk, TheTreeHoldsWhatExpressionsHold) {
 TEST(SyntaxExprWalk, ExpressionsInsideDeriveInputs) {
   tokens::Arena arena;
   lex::LexResult lexed = lex::lex(
-      "struct A { a: [u8; size_of::<T>() * N], b: B<{ |x: &'c U| x }> }", arena);
+      "struct A { a: [u8; size_of::<T>() * N], b: B<{ |x: &'c U| x }> }",
+      arena);
   Tree tree;
   tokens::Error error;
   ASSERT_TRUE(parse_derive_input(lexed.tokens, tree, error)) << error.text();
@@ -337,10 +337,10 @@ TEST(SyntaxExprDepth, AtTheBoundTheParseFits) {
     });
     ASSERT_TRUE(ok) << error.text();
     std::size_t walking = stack_high_water(stack, [&] { record(tree); });
-    std::printf("depth %-13s %3zu levels, tree depth %3zu; stack bytes: parse "
-                "%zu, walk %zu\n",
-                std::string(c.name).c_str(), lo, tree_depth(tree), parse,
-                walking);
+    std::printf(
+        "depth %-13s %3zu levels, tree depth %3zu; stack bytes: parse "
+        "%zu, walk %zu\n",
+        std::string(c.name).c_str(), lo, tree_depth(tree), parse, walking);
     EXPECT_LT(std::max(parse, walking), kCheckBudget ? kBudget : kStack);
   }
 }

@@ -10,8 +10,8 @@ namespace {
 // Whether an item starts at the parser's position (attributes already
 // skipped), and how its tokens end.
 enum class ItemEnd {
-  None,        // No item: a `let` or an expression statement.
-  Semi,        // `use ...;`, `const X: T = ...;`, `static`, `type`, `extern crate`
+  None,  // No item: a `let` or an expression statement.
+  Semi,  // `use ...;`, `const X: T = ...;`, `static`, `type`, `extern crate`
   BraceOrSemi  // `fn f() {}`, `struct S {}` or `struct S(u8);`, `impl ... {}`
 };
 
