@@ -15,9 +15,9 @@ enum class ItemEnd {
   BraceOrSemi  // `fn f() {}`, `struct S {}` or `struct S(u8);`, `impl ... {}`
 };
 
-ItemEnd peek_item(const Parser& p) {
-  std::size_t i = 0;
-  if (p.peek_word("pub")) {
+// `i` is where the item would start: past the statement's attributes.
+ItemEnd peek_item(const Parser& p, std::size_t i) {
+  if (p.peek_word("pub", i)) {
     ++i;
     if (p.peek_group(Delimiter::Parenthesis, i)) ++i;
     // Whatever follows a visibility is an item.
@@ -124,16 +124,17 @@ void parse_local(Parser& p) {
   p.expect_punct(';');
 }
 
-// Moves a lookahead past outer attributes by their tokens alone, a `#` and a
-// bracket group each, without parsing them: a lookahead only needs what
-// follows. Parsing them there as well would redo the work of every attribute
-// value once per lookahead, and since a value can hold a block whose
-// statements have attributes again, the cost would multiply per level.
-void skip_outer_attributes(Parser& look) {
-  while (look.peek_punct('#') && look.peek_group(Delimiter::Bracket, 1)) {
-    look.bump();
-    look.bump();
+// How many token trees the outer attributes at the parser's position take, a
+// `#` and a bracket group each, found without parsing them: a lookahead only
+// needs what follows. Parsing them there as well would redo the work of every
+// attribute value once per lookahead, and since a value can hold a block
+// whose statements have attributes again, the cost would multiply per level.
+std::size_t outer_attributes_length(const Parser& p) {
+  std::size_t n = 0;
+  while (p.peek_punct('#', n) && p.peek_group(Delimiter::Bracket, n + 1)) {
+    n += 2;
   }
+  return n;
 }
 
 // Stmt: `let x = 1;`, `f(x);`, `if c {}`, `fn inner() {}`, `;`, or the tail
@@ -145,12 +146,11 @@ void parse_stmt(Parser& p) {
     p.close(n);
     return;
   }
-  Parser look = p;
-  skip_outer_attributes(look);
-  if (look.peek_word("let")) {
+  const std::size_t after_attrs = outer_attributes_length(p);
+  if (p.peek_word("let", after_attrs)) {
     parse_outer_attributes(p);
     parse_local(p);
-  } else if (ItemEnd end = peek_item(look); end != ItemEnd::None) {
+  } else if (ItemEnd end = peek_item(p, after_attrs); end != ItemEnd::None) {
     // The attributes are parsed for their errors, then dropped with the rest
     // of the item.
     NodeId attrs = p.tree().size();
@@ -173,10 +173,9 @@ void parse_stmt(Parser& p) {
 bool parse_expr_early(Parser& p) {
   Parser::DepthGuard guard(p);
   if (p.failed()) return false;
-  Parser look = p;
-  skip_outer_attributes(look);
-  if (look.peek_punct('-') || look.peek_punct('!') || look.peek_punct('*') ||
-      look.peek_punct('&') || peek_range_limits(look)) {
+  const std::size_t i = outer_attributes_length(p);
+  if (p.peek_punct('-', i) || p.peek_punct('!', i) || p.peek_punct('*', i) ||
+      p.peek_punct('&', i) || p.peek_puncts("..", i)) {
     parse_expr_ctx(p, AllowStruct::Yes);
     return false;
   }
