@@ -262,6 +262,9 @@ constexpr DeepCase kDeepCases[] = {
     {"assignments", Nest::Recursion, "", "a = ", "a", "", ""},
     {"method calls", Nest::Loop, "", "", "a", ".f()", ""},
     {"patterns", Nest::Recursion, "match x { ", "(", "_", ")", " => {} }"},
+    // Not a nest but a long lookahead: a cast's path type is scanned once
+    // for a `<=` or `!=` after it.
+    {"cast paths", Nest::Loop, "x as a", "::a", "", "", " <= y"},
 };
 
 // The depth of the deepest node: the walks are loops, so this is only the

@@ -93,10 +93,17 @@ OpInfo peek_binop(const Parser& p) {
 // u64 <= y`, `x as u32 != 0`) ends before the operator, which the type parser
 // would take for generic arguments or a macro's `!`.
 void parse_cast_type(Parser& p) {
-  std::size_t n = 1;
-  while (p.peek_puncts("::", n) && peek_segment_ident(p, n + 2)) n += 3;
+  Parser look(p.cursor(), &p.state());
+  if (peek_segment_ident(look)) {
+    look.bump();
+    while (look.peek_puncts("::") && peek_segment_ident(look, 2)) {
+      look.bump();
+      look.bump();
+      look.bump();
+    }
+  }
   if (peek_segment_ident(p) &&
-      (p.peek_puncts("<=", n) || p.peek_puncts("!=", n))) {
+      (look.peek_puncts("<=") || look.peek_puncts("!="))) {
     NodeId ty = p.open(Kind::TypePath);
     parse_path(p, PathStyle::Mod);
     p.close(ty);

@@ -109,13 +109,13 @@ void parse_closure(Parser& p, NodeId n, AllowStruct allow) {
 }
 
 bool peek_closure(const Parser& p) {
-  std::size_t i = 0;
   if (p.peek_word("for") && p.peek_punct('<', 1)) return true;
-  while (p.peek_word("static", i) || p.peek_word("async", i) ||
-         p.peek_word("move", i)) {
-    ++i;
+  Parser look(p.cursor(), &p.state());
+  while (look.peek_word("static") || look.peek_word("async") ||
+         look.peek_word("move")) {
+    look.bump();
   }
-  return p.peek_punct('|', i);
+  return look.peek_punct('|');
 }
 
 // A labelled loop or block, or one without a label: `'a: loop { ... }`.

@@ -15,9 +15,9 @@ enum class ItemEnd {
   BraceOrSemi  // `fn f() {}`, `struct S {}` or `struct S(u8);`, `impl ... {}`
 };
 
-// `i` is where the item would start: past the statement's attributes.
-ItemEnd peek_item(const Parser& p, std::size_t i) {
-  if (p.peek_word("pub", i)) {
+ItemEnd peek_item(const Parser& p) {
+  std::size_t i = 0;
+  if (p.peek_word("pub")) {
     ++i;
     if (p.peek_group(Delimiter::Parenthesis, i)) ++i;
     // Whatever follows a visibility is an item.
@@ -124,17 +124,20 @@ void parse_local(Parser& p) {
   p.expect_punct(';');
 }
 
-// How many token trees the outer attributes at the parser's position take, a
-// `#` and a bracket group each, found without parsing them: a lookahead only
-// needs what follows. Parsing them there as well would redo the work of every
+// A lookahead past the outer attributes at the parser's position, a `#` and a
+// bracket group each, found by their tokens alone: a lookahead only needs
+// what follows. Parsing them there as well would redo the work of every
 // attribute value once per lookahead, and since a value can hold a block
 // whose statements have attributes again, the cost would multiply per level.
-std::size_t outer_attributes_length(const Parser& p) {
-  std::size_t n = 0;
-  while (p.peek_punct('#', n) && p.peek_group(Delimiter::Bracket, n + 1)) {
-    n += 2;
+Parser past_outer_attributes(const Parser& p) {
+  Cursor c = p.cursor();
+  for (const Token* t = c.peek(); t && t->is_punct('#'); t = c.peek()) {
+    const Token* group = c.peek(1);
+    if (!group || !group->is_group(Delimiter::Bracket)) break;
+    c.advance();
+    c.advance();
   }
-  return n;
+  return Parser(c, &p.state());
 }
 
 // Stmt: `let x = 1;`, `f(x);`, `if c {}`, `fn inner() {}`, `;`, or the tail
@@ -146,11 +149,11 @@ void parse_stmt(Parser& p) {
     p.close(n);
     return;
   }
-  const std::size_t after_attrs = outer_attributes_length(p);
-  if (p.peek_word("let", after_attrs)) {
+  const Parser look = past_outer_attributes(p);
+  if (look.peek_word("let")) {
     parse_outer_attributes(p);
     parse_local(p);
-  } else if (ItemEnd end = peek_item(p, after_attrs); end != ItemEnd::None) {
+  } else if (ItemEnd end = peek_item(look); end != ItemEnd::None) {
     // The attributes are parsed for their errors, then dropped with the rest
     // of the item.
     NodeId attrs = p.tree().size();
@@ -173,9 +176,9 @@ void parse_stmt(Parser& p) {
 bool parse_expr_early(Parser& p) {
   Parser::DepthGuard guard(p);
   if (p.failed()) return false;
-  const std::size_t i = outer_attributes_length(p);
-  if (p.peek_punct('-', i) || p.peek_punct('!', i) || p.peek_punct('*', i) ||
-      p.peek_punct('&', i) || p.peek_puncts("..", i)) {
+  const Parser look = past_outer_attributes(p);
+  if (look.peek_punct('-') || look.peek_punct('!') || look.peek_punct('*') ||
+      look.peek_punct('&') || peek_range_limits(look)) {
     parse_expr_ctx(p, AllowStruct::Yes);
     return false;
   }
