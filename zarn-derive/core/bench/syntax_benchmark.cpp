@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lex/lexer.h"
-#include "syntax/syntax.h"
+#include "syntax/parse.h"
 
 namespace {
 
@@ -33,17 +33,18 @@ struct Corpus {
   }
 };
 
-// Parses and prints every item once per iteration.
+// Parses and prints every item once per iteration, each into a tree of its
+// own, as the derive does.
 // `n` is the size the complexity fit is over (fields, depth, predicates).
 void run(benchmark::State& state, const Corpus& corpus, int64_t n = 1) {
   tokens::TokenStream out;
   for (auto _ : state) {
     for (const tokens::TokenStream& item : corpus.items) {
-      syntax::Parsed<syntax::DeriveInput> parsed =
-          syntax::parse_derive_input(item);
-      if (!parsed.ok()) std::abort();
+      syntax::Tree tree;
+      tokens::Error error;
+      if (!syntax::parse_derive_input(item, tree, error)) std::abort();
       out.tokens.clear();
-      syntax::print(*parsed.value, out);
+      tree.print(0, out);
       benchmark::DoNotOptimize(out.tokens.data());
     }
   }

@@ -16,7 +16,8 @@
 #include "abi/wire.h"
 #include "derive/derive.h"
 #include "lex/lexer.h"
-#include "syntax/syntax.h"
+#include "syntax/dump.h"
+#include "syntax/parse.h"
 #include "tokens/print.h"
 #include "tokens/token.h"
 #include "zarn/abi.h"
@@ -372,40 +373,67 @@ inline std::string fuzz_lexer(const std::uint8_t* data, std::size_t size) {
 
 // ---------------------------------------------------------------------------
 // Target: the parser on streams built from bytes. A stream that parses as a
-// derive input must print back to itself exactly (spans included) and parse
-// again to an equal tree; the same for the type and where-predicate entry
-// points; and the derive must answer something the host can take.
+// derive input must give a sound tree (check_tree: the root covers every
+// token, every node whole token trees inside its parent's), print back to
+// itself exactly (spans included) and parse again, from a copy, to the same
+// nodes; the type and where-predicate entry points must give sound trees
+// that print back; and the derive must answer something the host can take.
+
+inline bool same_nodes(const syntax::Tree& a, const syntax::Tree& b) {
+  if (a.size() != b.size()) return false;
+  for (syntax::NodeId i = 0; i < a.size(); ++i) {
+    const syntax::Node& x = a.at(i);
+    const syntax::Node& y = b.at(i);
+    if (x.kind != y.kind || x.flags != y.flags || x.aux != y.aux ||
+        x.size != y.size || x.first != y.first || x.last != y.last) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The parser's properties on one stream, without the derive.
+inline std::string check_parse(const TokenStream& stream) {
+  using Entry = bool (*)(const TokenStream&, syntax::Tree&, tokens::Error&);
+  struct Target {
+    const char* what;
+    Entry parse;
+  };
+  constexpr Target kEntries[] = {
+      {"derive input", syntax::parse_derive_input},
+      {"type", syntax::parse_type_tokens},
+      {"where predicate", syntax::parse_where_predicate},
+  };
+  for (const Target& entry : kEntries) {
+    syntax::Tree tree;
+    tokens::Error error;
+    if (!entry.parse(stream, tree, error)) {
+      if (error.empty()) return std::string(entry.what) + ": no error";
+      continue;
+    }
+    if (std::string e = syntax::check_tree(tree, stream.size()); !e.empty()) {
+      return std::string(entry.what) + " tree: " + e;
+    }
+    TokenStream printed;
+    tree.print(0, printed);
+    if (!(printed == stream)) {
+      return std::string(entry.what) + " does not print back";
+    }
+    syntax::Tree again;
+    if (!entry.parse(printed, again, error) || !same_nodes(again, tree)) {
+      return std::string("printed ") + entry.what +
+             " does not parse to the same tree";
+    }
+  }
+  return "";
+}
+
 inline std::string fuzz_parser(const std::uint8_t* data, std::size_t size) {
   tokens::Arena arena;
   ByteReader in(data, size);
   TokenStream stream = build_stream(in, arena);
-
-  if (syntax::Parsed<syntax::DeriveInput> item =
-          syntax::parse_derive_input(stream);
-      item.ok()) {
-    TokenStream printed;
-    syntax::print(*item.value, printed);
-    if (!(printed == stream)) return "derive input does not print back";
-    syntax::Parsed<syntax::DeriveInput> again =
-        syntax::parse_derive_input(printed);
-    if (!again.ok() || !(*again.value == *item.value)) {
-      return "printed derive input does not parse to an equal tree";
-    }
-  } else if (item.error.empty()) {
-    return "parse failed without an error";
-  }
-  if (syntax::Parsed<syntax::Type> ty = syntax::parse_type_tokens(stream);
-      ty.ok()) {
-    TokenStream printed;
-    syntax::print(*ty.value, printed);
-    if (!(printed == stream)) return "type does not print back";
-  }
-  if (syntax::Parsed<syntax::WherePredicate> pred =
-          syntax::parse_where_predicate(stream);
-      pred.ok()) {
-    TokenStream printed;
-    syntax::print(*pred.value, printed);
-    if (!(printed == stream)) return "where predicate does not print back";
+  if (std::string problem = check_parse(stream); !problem.empty()) {
+    return problem;
   }
   return check_derive(stream);
 }

@@ -7,10 +7,10 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "lex/lexer.h"
+#include "splice.h"
 #include "syntax/dump.h"
 #include "syntax/parse.h"
 #include "syntax/views.h"
@@ -313,32 +313,6 @@ TEST(SyntaxRoundTrip, DynIsATraitObjectBeforeABound) {
   }
 }
 
-// Replaces every identifier `name` of `in` by an invisible group holding
-// `content`, as macro_rules! hands over a `$x:ty` or `$x:expr` fragment.
-TokenStream splice(const TokenStream& in, std::string_view name,
-                   const TokenStream& content) {
-  TokenStream out;
-  std::vector<std::pair<std::size_t, std::size_t>> open;  // (out at, in end)
-  for (std::size_t i = 0; i <= in.size(); ++i) {
-    while (!open.empty() && open.back().second == i) {
-      out.close_group(open.back().first);
-      open.pop_back();
-    }
-    if (i == in.size()) break;
-    const Token& t = in.tokens[i];
-    if (t.kind == tokens::Kind::Group) {
-      open.push_back({out.open_group(t), i + 1 + t.extent});
-    } else if (t.is_ident() && t.text == name) {
-      std::size_t at = out.open_group(tokens::make_group(Delimiter::None, t.span));
-      out.append(content);
-      out.close_group(at);
-    } else {
-      out.push(t);
-    }
-  }
-  return out;
-}
-
 TEST(SyntaxRoundTrip, InvisibleGroupsFromMacros) {
   tokens::Arena arena;
   lex::LexResult item = lex::lex(
@@ -346,8 +320,8 @@ TEST(SyntaxRoundTrip, InvisibleGroupsFromMacros) {
       arena);
   lex::LexResult ty = lex::lex("&'a u8", arena);
   lex::LexResult ex = lex::lex("1 + 2", arena);
-  TokenStream tokens = splice(splice(item.tokens, "TY", ty.tokens), "EX",
-                              ex.tokens);
+  TokenStream tokens = test::splice(
+      test::splice(item.tokens, "TY", ty.tokens), "EX", ex.tokens);
   expect_round_trip(Entry::DeriveInput, tokens);
   Tree tree;
   Error error;
