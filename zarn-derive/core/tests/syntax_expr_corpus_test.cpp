@@ -1,7 +1,8 @@
-// Round trips of expressions, statements and patterns over real code nobody
-// here wrote: the body of every function in the crate sources that Debian
-// installs under /usr/share/cargo/registry parses as a block and prints back
-// to exactly its tokens. Skipped when the sources are not installed.
+// Expressions, statements and patterns over real code nobody here wrote: the
+// body of every function in the crate sources that Debian installs under
+// /usr/share/cargo/registry parses as a block whose tree covers exactly its
+// tokens, every node a run of whole token trees inside its parent. Skipped
+// when the sources are not installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +14,8 @@
 #include <vector>
 
 #include "lex/lexer.h"
-#include "syntax/syntax.h"
-#include "tokens/print.h"
+#include "syntax/dump.h"
+#include "syntax_expr_parse.h"
 
 namespace zarn::syntax {
 namespace {
@@ -57,7 +58,7 @@ std::vector<std::size_t> find_bodies(const TokenStream& stream) {
   return bodies;
 }
 
-TEST(SyntaxExprCorpus, EveryFunctionBodyRoundTrips) {
+TEST(SyntaxExprCorpus, EveryFunctionBodyParsesToWholeTrees) {
   if (!fs::is_directory(kRegistry)) {
     GTEST_SKIP() << kRegistry << " is absent: install scripts/corpus-packages.txt";
   }
@@ -84,36 +85,33 @@ TEST(SyntaxExprCorpus, EveryFunctionBodyRoundTrips) {
       ++read;
       const Token* begin = lexed.tokens.tokens.data() + at;
       const Token* end = begin + 1 + begin->extent;
-      if (std::any_of(begin, end, [](const Token& x) { return x.is_punct('$'); })) {
+      if (std::any_of(begin, end,
+                      [](const Token& x) { return x.is_punct('$'); })) {
         ++skipped;  // Written inside a macro_rules! template.
         continue;
       }
-      ParseState state;
-      Parser p(tokens::Cursor(begin, end, tokens::kCallSite), &state);
-      Block block = parse_block(p);
-      p.expect_end();
-      if (p.failed()) {
-        Error error = p.take_error();
-        failures.push_back(
-            lex::location(path.string(), lexed.spans, error.messages()[0].start) +
-            ": " + error.text());
+      Tree tree;
+      tokens::Error error;
+      if (!test::parse_expr_trees(begin, end, test::Production::Block, tree,
+                                  error)) {
+        failures.push_back(lex::location(path.string(), lexed.spans,
+                                         error.messages()[0].start) +
+                           ": " + error.text());
         continue;
       }
       ++parsed;
-      TokenStream printed;
-      print(block, printed);
-      TokenStream original;
-      original.append(begin, end);
-      if (!(printed == original)) {
+      std::string wrong = check_tree(tree, end - begin);
+      if (!wrong.empty()) {
         ++mismatched;
-        failures.push_back(lex::location(path.string(), lexed.spans, begin->span) +
-                           ": printed tokens differ");
+        failures.push_back(
+            lex::location(path.string(), lexed.spans, begin->span) + ": " +
+            wrong);
       }
     }
   }
   std::printf(
       "corpus: %zu function bodies read, %zu parsed, %zu skipped (macro "
-      "templates), %zu failed, %zu printed differently\n",
+      "templates), %zu failed, %zu with a malformed tree\n",
       read, parsed, skipped, failures.size() - mismatched, mismatched);
   for (std::size_t i = 0; i < failures.size() && i < 40; ++i) {
     std::printf("  %s\n", failures[i].c_str());

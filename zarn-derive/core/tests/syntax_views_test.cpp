@@ -209,7 +209,7 @@ TEST(SyntaxViews, Variants) {
   const VariantView d = variant(t, t.end(v));
   EXPECT_EQ(d.fields, kNone);
   EXPECT_EQ(p.text(d.eq), "=");
-  EXPECT_EQ(p.range(d.discriminant), "Expr: - 2");
+  EXPECT_EQ(p.range(d.discriminant), "Expr a=16: - 2");  // A Unary form.
 }
 
 TEST(SyntaxViews, Attributes) {
