@@ -1,8 +1,9 @@
 // Round trips over real code nobody here wrote: every struct, enum and union
 // in the crate sources that Debian installs under /usr/share/cargo/registry
 // (scripts/corpus-packages.txt lists the packages). Each item must parse as a
-// derive input and print back to exactly its tokens. Skipped when the sources
-// are not installed.
+// derive input into a tree whose root covers every token and whose nodes
+// cover whole token trees inside their parents', so that it prints back to
+// exactly its tokens. Skipped when the sources are not installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +15,8 @@
 #include <vector>
 
 #include "lex/lexer.h"
-#include "syntax/syntax.h"
-#include "tokens/print.h"
+#include "syntax/dump.h"
+#include "syntax/parse.h"
 
 namespace zarn::syntax {
 namespace {
@@ -139,8 +140,9 @@ TEST(SyntaxCorpus, EveryItemRoundTrips) {
       TokenStream tokens;
       tokens.append(lexed.tokens.tokens.data() + item.begin,
                     lexed.tokens.tokens.data() + item.end);
-      Parsed<DeriveInput> result = parse_derive_input(tokens);
-      if (!result.ok()) {
+      Tree tree;
+      tokens::Error error;
+      if (!parse_derive_input(tokens, tree, error)) {
         // `$` only appears in items that a macro builds; the host never sees
         // those as written.
         bool templated = std::any_of(tokens.tokens.begin(), tokens.tokens.end(),
@@ -151,39 +153,41 @@ TEST(SyntaxCorpus, EveryItemRoundTrips) {
         }
         failures.push_back(
             lex::location(path.string(), lexed.spans,
-                          result.error.messages()[0].start) +
-            ": " + result.error.text());
+                          error.messages()[0].start) +
+            ": " + error.text());
         continue;
       }
       ++parsed;
       // Malformed neighbours of real items: every error path must end (no
-      // loop without progress) and leave a tree that is safe to destroy.
+      // loop without progress), and what still parses is a sound tree.
       if (parsed % 8 == 0) {
         for (std::size_t at = 0; at < tokens.size() && at < 96; ++at) {
           if (tokens.tokens[at].kind == Kind::Group) continue;
-          Parsed<DeriveInput> broken = parse_derive_input(without(tokens, at));
-          if (broken.ok()) {
-            TokenStream again;
-            print(*broken.value, again);
+          TokenStream broken = without(tokens, at);
+          Tree broken_tree;
+          if (parse_derive_input(broken, broken_tree, error)) {
+            EXPECT_EQ(check_tree(broken_tree, broken.size()), "");
           } else {
             ++mutants_rejected;
           }
         }
       }
       TokenStream printed;
-      print(*result.value, printed);
-      if (!(printed == tokens)) {
+      tree.print(0, printed);
+      std::string problem = check_tree(tree, tokens.size());
+      if (!problem.empty() || !(printed == tokens)) {
         ++mismatched;
         failures.push_back(lex::location(path.string(), lexed.spans,
                                          tokens.tokens[0].span) +
-                           ": printed tokens differ");
+                           ": " +
+                           (problem.empty() ? "printed tokens differ" : problem));
       }
     }
   }
   std::printf(
       "corpus: %zu files lexed (%zu not lexable), %zu items read, %zu "
-      "parsed, %zu skipped (built by macros), %zu failed, %zu printed "
-      "differently\n",
+      "parsed, %zu skipped (built by macros), %zu failed, %zu with unsound "
+      "trees\n",
       files_lexed, files_unlexed, read, parsed, skipped,
       failures.size() - mismatched, mismatched);
   std::printf("corpus: %zu items with one token removed were rejected\n",

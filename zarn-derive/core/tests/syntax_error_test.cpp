@@ -5,19 +5,17 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
-#include <cstring>
-#include <optional>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lex/lexer.h"
-#include "syntax/syntax.h"
 #include "stack_probe.h"
+#include "syntax/parse.h"
+#include "syntax/parser.h"
 
 namespace zarn::syntax {
 namespace {
@@ -67,10 +65,11 @@ TEST(SyntaxErrors, MessageAndSpan) {
     tokens::Arena arena;
     lex::LexResult lexed = lex::lex(source, arena);
     ASSERT_TRUE(lexed.ok());
-    Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
-    ASSERT_FALSE(parsed.ok());
-    ASSERT_EQ(parsed.error.messages().size(), 1u);
-    const auto& message = parsed.error.messages()[0];
+    Tree tree;
+    Error error;
+    ASSERT_FALSE(parse_derive_input(lexed.tokens, tree, error));
+    ASSERT_EQ(error.messages().size(), 1u);
+    const auto& message = error.messages()[0];
     EXPECT_EQ(message.text, c.message);
     lex::Position at = lexed.spans.at(message.start);
     lex::Position want;
@@ -84,10 +83,11 @@ TEST(SyntaxErrors, MessageAndSpan) {
 TEST(SyntaxErrors, CompileErrorTokensKeepTheSpan) {
   tokens::Arena arena;
   lex::LexResult lexed = lex::lex("struct A { a: + }", arena);
-  Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
-  ASSERT_FALSE(parsed.ok());
+  Tree tree;
+  Error error;
+  ASSERT_FALSE(parse_derive_input(lexed.tokens, tree, error));
   TokenStream out;
-  parsed.error.to_compile_error(out, arena);
+  error.to_compile_error(out, arena);
   ASSERT_FALSE(out.empty());
   const Token& plus = lexed.tokens.tokens[5];  // `struct A {` `a` `:` `+`
   ASSERT_EQ(plus.text, "+");
@@ -97,23 +97,28 @@ TEST(SyntaxErrors, CompileErrorTokensKeepTheSpan) {
 TEST(SyntaxErrors, SingleIdentAndWherePredicate) {
   tokens::Arena arena;
   lex::LexResult one = lex::lex("prove_covariance_manually", arena);
-  Parsed<Token> ident = parse_single_ident(Cursor(one.tokens));
-  ASSERT_TRUE(ident.ok());
-  EXPECT_EQ(ident.value->text, "prove_covariance_manually");
+  const Token* ident = parse_single_ident(Cursor(one.tokens));
+  ASSERT_NE(ident, nullptr);
+  EXPECT_EQ(ident->text, "prove_covariance_manually");
   for (std::string_view bad : {"a, b", "", "1", "a::b"}) {
     SCOPED_TRACE(std::string(bad));
     lex::LexResult lexed = lex::lex(bad, arena);
-    EXPECT_FALSE(parse_single_ident(Cursor(lexed.tokens)).ok());
+    EXPECT_EQ(parse_single_ident(Cursor(lexed.tokens)), nullptr);
   }
   for (std::string_view good :
        {"T: 'static", "'a: 'b + 'c", "for<'a> F: Fn(&'a u8)",
         "Option<&'static T>: zarn::Zarnable<'zarn, Output = Option<&'zarn T>>"}) {
     SCOPED_TRACE(std::string(good));
     lex::LexResult lexed = lex::lex(good, arena);
-    EXPECT_TRUE(parse_where_predicate(lexed.tokens).ok());
+    Tree tree;
+    Error error;
+    EXPECT_TRUE(parse_where_predicate(lexed.tokens, tree, error))
+        << error.text();
   }
   lex::LexResult two = lex::lex("T: A, U: B", arena);
-  EXPECT_FALSE(parse_where_predicate(two.tokens).ok());
+  Tree tree;
+  Error error;
+  EXPECT_FALSE(parse_where_predicate(two.tokens, tree, error));
 }
 
 // Keywords: every one is refused as an identifier; words that share a prefix,
@@ -184,18 +189,15 @@ constexpr DeepCase kDeepCases[] = {
     {"blocks", "[u8; ", "{", "1", "}", "]"},
 };
 
-// Every walk over the deepest tree the parser builds, and its destruction.
-struct CountingVisit : Visit {
-  std::size_t nodes = 0;
-  void visit_type(const Type& node) override {
-    ++nodes;
-    walk_type(*this, node);
+// A read-only walk over a tree is a loop: how many type and expression
+// nodes it holds.
+std::size_t count_types_and_exprs(const Tree& tree) {
+  std::size_t n = 0;
+  for (NodeId i = 0; i < tree.size(); ++i) {
+    if (is_type(tree.kind(i)) || tree.kind(i) == Kind::Expr) ++n;
   }
-  void visit_expr(const Expr& node) override {
-    ++nodes;
-    walk_expr(*this, node);
-  }
-};
+  return n;
+}
 
 // A lone literal (an attribute value, an array length, a const argument) costs
 // the same depth as any other atom: at every nesting up to the bound, a
@@ -213,8 +215,10 @@ TEST(SyntaxDepth, LoneLiteralAtTheLimit) {
           nest("Option<", "X<" + atom + ">", ">", levels) + " }";
       lex::LexResult lexed = lex::lex(arena.store(source), arena);
       EXPECT_TRUE(lexed.ok());
-      Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
-      return parsed.ok() ? std::string("ok") : parsed.error.text();
+      Tree tree;
+      Error error;
+      return parse_derive_input(lexed.tokens, tree, error) ? std::string("ok")
+                                                           : error.text();
     };
     std::string literal = outcome("1");
     EXPECT_EQ(literal, outcome("true"));
@@ -236,10 +240,11 @@ TEST(SyntaxDepth, FarBeyondTheLimitIsAnError) {
     std::string message;
     lex::Position at;
     std::size_t used = stack_high_water(stack, [&] {
-      Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
-      if (!parsed.ok()) {
-        message = parsed.error.text();
-        at = lexed.spans.at(parsed.error.messages()[0].start);
+      Tree tree;
+      Error error;
+      if (!parse_derive_input(lexed.tokens, tree, error)) {
+        message = error.text();
+        at = lexed.spans.at(error.messages()[0].start);
       }
     });
     EXPECT_EQ(message.rfind("nesting too deep", 0), 0u) << message;
@@ -252,8 +257,9 @@ TEST(SyntaxDepth, FarBeyondTheLimitIsAnError) {
   }
 }
 
-// The deepest accepted nesting, found by bisection, still prints, visits,
-// folds, copies and destroys; the stack the worst of them takes is reported.
+// The deepest accepted nesting, found by bisection, still parses, prints and
+// is walked in the stack budget; the stack each takes is reported. The walk
+// is a loop and the tree is one array, so only the parse goes deep.
 TEST(SyntaxDepth, AtTheLimitEveryWalkFits) {
   std::vector<unsigned char> stack(kStack);
   for (const DeepCase& c : kDeepCases) {
@@ -262,7 +268,9 @@ TEST(SyntaxDepth, AtTheLimitEveryWalkFits) {
       std::string source = "struct A { a: " + c.field(levels) + " }";
       tokens::Arena arena;
       lex::LexResult lexed = lex::lex(source, arena);
-      return parse_derive_input(lexed.tokens).ok();
+      Tree tree;
+      Error error;
+      return parse_derive_input(lexed.tokens, tree, error);
     };
     std::size_t lo = 1, hi = 2 * static_cast<std::size_t>(kMaxNestingDepth);
     ASSERT_TRUE(parses(lo));
@@ -274,34 +282,26 @@ TEST(SyntaxDepth, AtTheLimitEveryWalkFits) {
     std::string source = "struct A { a: " + c.field(lo) + " }";
     tokens::Arena arena;
     lex::LexResult lexed = lex::lex(source, arena);
-    // Each walk on its own, so that the report names the costliest.
-    std::optional<DeriveInput> tree;
+    // Each on its own, so that the report names the costliest.
+    Tree tree;
+    bool ok = false;
     std::size_t parse = stack_high_water(stack, [&] {
-      Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
-      if (parsed.ok()) tree = std::move(parsed.value);
+      Error error;
+      ok = parse_derive_input(lexed.tokens, tree, error);
     });
-    ASSERT_TRUE(tree.has_value());
+    ASSERT_TRUE(ok);
     std::size_t printing = stack_high_water(stack, [&] {
       TokenStream printed;
-      print(*tree, printed);
+      tree.print(0, printed);
       EXPECT_TRUE(printed == lexed.tokens);
     });
-    std::size_t visiting = stack_high_water(stack, [&] {
-      CountingVisit v;
-      v.visit_derive_input(*tree);
-      EXPECT_GE(v.nodes, lo);
+    std::size_t walking = stack_high_water(stack, [&] {
+      EXPECT_GE(count_types_and_exprs(tree), lo);
     });
-    std::size_t folding = stack_high_water(stack, [&] {
-      Fold identity;
-      DeriveInput folded = identity.fold_derive_input(*tree);
-      EXPECT_TRUE(folded == *tree);
-    });
-    std::size_t destroying = stack_high_water(stack, [&] { tree.reset(); });
     std::printf("depth %-18s %3zu levels; stack bytes: parse %zu, print %zu, "
-                "visit %zu, copy+fold+compare+destroy %zu, destroy %zu\n",
-                std::string(c.name).c_str(), lo, parse, printing, visiting,
-                folding, destroying);
-    std::size_t walk_stack = std::max({parse, printing, visiting, folding, destroying});
+                "walk %zu\n",
+                std::string(c.name).c_str(), lo, parse, printing, walking);
+    std::size_t walk_stack = std::max({parse, printing, walking});
     if (kCheckBudget) {
       EXPECT_LT(walk_stack, kBudget);
     }

@@ -1,6 +1,8 @@
-// Round trips over the derive-input grammar: every item below parses, prints
-// back to exactly its tokens (spacing and spans included), and the printed
-// tokens parse to an equal tree.
+// Round trips over the derive-input grammar: every item below parses to a
+// tree whose root covers every token and whose every node covers whole token
+// trees inside its parent's, so that printing a node copies exactly its
+// tokens (spacing and spans included); a copy of the tokens parses to the
+// same tree. Then the shapes that decide what a construct is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,31 +11,64 @@
 #include <vector>
 
 #include "lex/lexer.h"
-#include "syntax/syntax.h"
+#include "syntax/dump.h"
+#include "syntax/parse.h"
+#include "syntax/views.h"
 #include "tokens/print.h"
 
 namespace zarn::syntax {
 namespace {
+
+using tokens::Error;
+
+enum class Entry { DeriveInput, Type };
+
+bool parse(Entry entry, const TokenStream& tokens, Tree& tree, Error& error) {
+  return entry == Entry::DeriveInput ? parse_derive_input(tokens, tree, error)
+                                     : parse_type_tokens(tokens, tree, error);
+}
+
+// Parses `tokens`, checks the tree's ranges and that the root prints back to
+// the tokens, then parses a copy of them (other addresses, same spans) to
+// the same tree.
+void expect_round_trip(Entry entry, const TokenStream& tokens,
+                       const lex::SourceMap* spans = nullptr) {
+  Tree tree;
+  Error error;
+  ASSERT_TRUE(parse(entry, tokens, tree, error))
+      << error.text() << " at "
+      << (spans ? lex::location("item", *spans, error.messages()[0].start)
+                : std::string("?"));
+  EXPECT_EQ(check_tree(tree, tokens.size()), "");
+  TokenStream printed;
+  tree.print(0, printed);
+  ASSERT_EQ(tokens::debug_dump(printed), tokens::debug_dump(tokens));
+  EXPECT_TRUE(printed == tokens);
+  Tree again;
+  ASSERT_TRUE(parse(entry, printed, again, error)) << error.text();
+  EXPECT_EQ(dump(again), dump(tree));
+}
 
 void expect_item_round_trip(std::string_view source) {
   SCOPED_TRACE(std::string(source));
   tokens::Arena arena;
   lex::LexResult lexed = lex::lex(source, arena);
   ASSERT_TRUE(lexed.ok()) << lexed.error.text();
-  Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
-  ASSERT_TRUE(parsed.ok()) << parsed.error.text() << " at "
-                           << lex::location("item", lexed.spans,
-                                            parsed.error.messages()[0].start);
-  TokenStream printed;
-  print(*parsed.value, printed);
-  ASSERT_EQ(tokens::debug_dump(printed), tokens::debug_dump(lexed.tokens));
-  EXPECT_TRUE(printed == lexed.tokens);
-  Parsed<DeriveInput> again = parse_derive_input(printed);
-  ASSERT_TRUE(again.ok()) << again.error.text();
-  EXPECT_TRUE(*again.value == *parsed.value);
-  DeriveInput copy = *parsed.value;  // Deep copy.
-  EXPECT_TRUE(copy == *parsed.value);
+  expect_round_trip(Entry::DeriveInput, lexed.tokens, &lexed.spans);
 }
+
+// The tree of one type, with the tokens it borrows.
+struct ParsedType {
+  tokens::Arena arena;
+  lex::LexResult lexed;
+  Tree tree;
+  Error error;
+  bool ok = false;
+  explicit ParsedType(std::string_view source) {
+    lexed = lex::lex(source, arena);
+    ok = lexed.ok() && parse_type_tokens(lexed.tokens, tree, error);
+  }
+};
 
 // Items, one grammar area per group. Field types stand for every type row.
 constexpr std::string_view kItems[] = {
@@ -125,42 +160,64 @@ TEST(SyntaxRoundTrip, Types) {
     tokens::Arena arena;
     lex::LexResult lexed = lex::lex(source, arena);
     ASSERT_TRUE(lexed.ok());
-    Parsed<Type> parsed = parse_type_tokens(lexed.tokens);
-    ASSERT_TRUE(parsed.ok()) << parsed.error.text();
-    TokenStream printed;
-    print(*parsed.value, printed);
-    EXPECT_EQ(tokens::debug_dump(printed), tokens::debug_dump(lexed.tokens));
+    expect_round_trip(Entry::Type, lexed.tokens);
   }
 }
 
 // Shapes that decide what a construct is, checked on the tree.
 TEST(SyntaxRoundTrip, TreeShapes) {
-  tokens::Arena arena;
-  auto type_of = [&](std::string_view source) {
-    lex::LexResult lexed = lex::lex(source, arena);
-    Parsed<Type> parsed = parse_type_tokens(lexed.tokens);
-    EXPECT_TRUE(parsed.ok()) << source << ": " << parsed.error.text();
-    return parsed.ok() ? *parsed.value : Type{};
+  struct Case {
+    std::string_view source;
+    Kind kind;
   };
-  EXPECT_TRUE(holds_alternative<TypeParen>(type_of("(u8)").kind));
-  EXPECT_TRUE(holds_alternative<TypeTuple>(type_of("(u8,)").kind));
-  EXPECT_TRUE(holds_alternative<TypeTraitObject>(type_of("A + B").kind));
-  EXPECT_TRUE(holds_alternative<TypeMacro>(type_of("a::m!(x)").kind));
-  Type qpath = type_of("<T as a::Tr>::Out");
-  const auto& path = get<TypePath>(qpath.kind);
-  ASSERT_TRUE(path.qself.has_value());
-  EXPECT_EQ(path.qself->position, 2u);
-  EXPECT_EQ(path.path.segments.size(), 3u);
+  constexpr Case kCases[] = {
+      {"(u8)", Kind::TypeParen},
+      {"(u8,)", Kind::TypeTuple},
+      {"A + B", Kind::TypeTraitObject},
+      {"a::m!(x)", Kind::TypeMacro},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.source));
+    ParsedType parsed(c.source);
+    ASSERT_TRUE(parsed.ok) << parsed.error.text();
+    EXPECT_EQ(kind_name(parsed.tree.kind(0)), kind_name(c.kind));
+  }
+  // The trait of a qualified path is a path of its own, and the path after
+  // `>` starts with its `::`.
+  ParsedType qpath("<T as a::Tr>::Out");
+  ASSERT_TRUE(qpath.ok) << qpath.error.text();
+  EXPECT_EQ(dump(qpath.tree),
+            "TypePath f=1: < T as a :: Tr >:: Out\n"
+            "  TypePath: T\n"
+            "    Path: T\n"
+            "      PathSegment: T\n"
+            "  Path: a :: Tr\n"
+            "    PathSegment: a\n"
+            "    PathSegment: Tr\n"
+            "  Path f=1: :: Out\n"
+            "    PathSegment: Out\n");
   // A reference takes one bound only: `&dyn A` and the `+` is left over.
-  lex::LexResult lexed = lex::lex("&dyn A + B", arena);
-  Parsed<Type> bad = parse_type_tokens(lexed.tokens);
-  EXPECT_FALSE(bad.ok());
+  EXPECT_FALSE(ParsedType("&dyn A + B").ok);
   // `Item<'a> = T` is a binding; `Item<'a>` alone the start of a type path.
-  Type arg = type_of("X<Item<'a> = T, Item<'a>::Y>");
-  const auto& args = get<AngleBracketedGenericArguments>(
-      get<TypePath>(arg.kind).path.segments.items[0].arguments.kind);
-  EXPECT_TRUE(holds_alternative<AssocType>(args.args.items[0].kind));
-  EXPECT_TRUE(holds_alternative<Type>(args.args.items[1].kind));
+  ParsedType arg("X<Item<'a> = T, Item<'a>::Y>");
+  ASSERT_TRUE(arg.ok) << arg.error.text();
+  EXPECT_EQ(dump(arg.tree),
+            "TypePath: X < Item < 'a > = T , Item < 'a >:: Y >\n"
+            "  Path: X < Item < 'a > = T , Item < 'a >:: Y >\n"
+            "    PathSegment: X < Item < 'a > = T , Item < 'a >:: Y >\n"
+            "      AngleArgs: < Item < 'a > = T , Item < 'a >:: Y >\n"
+            "        AssocType: Item < 'a > = T\n"
+            "          AngleArgs: < 'a >\n"
+            "            Lifetime: 'a\n"
+            "          TypePath: T\n"
+            "            Path: T\n"
+            "              PathSegment: T\n"
+            "        TypePath: Item < 'a >:: Y\n"
+            "          Path: Item < 'a >:: Y\n"
+            "            PathSegment: Item < 'a >\n"
+            "              AngleArgs: < 'a >\n"
+            "                Lifetime: 'a\n"
+            "            PathSegment: Y\n");
 }
 
 // `async`, `await`, `dyn` and `try` are identifiers in the 2015 edition, and
@@ -233,26 +290,24 @@ TEST(SyntaxRoundTrip, DynIsATraitObjectBeforeABound) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.type));
-    tokens::Arena arena;
-    lex::LexResult lexed = lex::lex(c.type, arena);
-    ASSERT_TRUE(lexed.ok());
-    Parsed<Type> parsed = parse_type_tokens(lexed.tokens);
-    ASSERT_TRUE(parsed.ok()) << parsed.error.text();
-    const auto* object = get_if<TypeTraitObject>(&parsed.value->kind);
+    ParsedType parsed(c.type);
+    ASSERT_TRUE(parsed.ok) << parsed.error.text();
+    const Tree& tree = parsed.tree;
+    const bool object = tree.kind(0) == Kind::TypeTraitObject;
     switch (c.shape) {
       case Shape::DynObject:
-        ASSERT_NE(object, nullptr);
-        EXPECT_TRUE(object->dyn_token.has_value());
+        ASSERT_TRUE(object);
+        EXPECT_FALSE(tree.has(0, Flag::kBare));
         break;
       case Shape::BareObject:
-        ASSERT_NE(object, nullptr);
-        EXPECT_FALSE(object->dyn_token.has_value());
+        ASSERT_TRUE(object);
+        EXPECT_TRUE(tree.has(0, Flag::kBare));
         break;
       case Shape::Path:
-        EXPECT_TRUE(holds_alternative<TypePath>(parsed.value->kind));
+        EXPECT_EQ(tree.kind(0), Kind::TypePath);
         break;
       case Shape::Macro:
-        EXPECT_TRUE(holds_alternative<TypeMacro>(parsed.value->kind));
+        EXPECT_EQ(tree.kind(0), Kind::TypeMacro);
         break;
     }
   }
@@ -293,23 +348,27 @@ TEST(SyntaxRoundTrip, InvisibleGroupsFromMacros) {
   lex::LexResult ex = lex::lex("1 + 2", arena);
   TokenStream tokens = splice(splice(item.tokens, "TY", ty.tokens), "EX",
                               ex.tokens);
-  Parsed<DeriveInput> parsed = parse_derive_input(tokens);
-  ASSERT_TRUE(parsed.ok()) << parsed.error.text();
-  TokenStream printed;
-  print(*parsed.value, printed);
-  EXPECT_EQ(tokens::debug_dump(printed), tokens::debug_dump(tokens));
-  const auto& fields =
-      get<FieldsNamed>(get<DataStruct>(parsed.value->data.kind)
-                                .fields.kind).named.items;
-  EXPECT_TRUE(holds_alternative<TypeGroup>(fields[1].ty.kind));
-  const auto& foo = get<AngleBracketedGenericArguments>(
-      get<TypePath>(fields[3].ty.kind).path.segments.items[0]
-          .arguments.kind);
-  EXPECT_TRUE(holds_alternative<Box<Expr>>(foo.args.items[0].kind));
-  const auto& bar = get<AngleBracketedGenericArguments>(
-      get<TypePath>(fields[4].ty.kind).path.segments.items[0]
-          .arguments.kind);
-  EXPECT_TRUE(holds_alternative<Type>(bar.args.items[0].kind));
+  expect_round_trip(Entry::DeriveInput, tokens);
+  Tree tree;
+  Error error;
+  ASSERT_TRUE(parse_derive_input(tokens, tree, error)) << error.text();
+  // The field types in order, and the first generic argument of a path type:
+  // the first child of its segment's AngleArgs.
+  const DeriveInputView input = derive_input(tree);
+  std::vector<NodeId> types;
+  for (NodeId f = tree.first_child(input.body); f < tree.end(input.body);
+       f = tree.end(f)) {
+    types.push_back(field(tree, f).ty);
+  }
+  ASSERT_EQ(types.size(), 5u);
+  auto first_argument = [&](NodeId ty) {
+    const PathSegmentView seg =
+        path_segment(tree, path(tree, type_path(tree, ty).path).segments.begin);
+    return tree.first_child(seg.args);
+  };
+  EXPECT_EQ(tree.kind(types[1]), Kind::TypeGroup);
+  EXPECT_EQ(tree.kind(first_argument(types[3])), Kind::Expr);
+  EXPECT_EQ(tree.kind(first_argument(types[4])), Kind::TypeGroup);
 }
 
 }  // namespace

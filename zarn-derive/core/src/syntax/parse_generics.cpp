@@ -1,140 +1,128 @@
 // Parsing generic parameter lists, `for<...>` binders and where clauses.
-#include <utility>
-
-#include "syntax/expr.h"
 #include "syntax/parse_internal.h"
-#include "syntax/ty.h"
 
-namespace zarn::syntax {
+namespace zarn::syntax::internal {
 
-using internal::AllowEmpty;
-using internal::AllowPlus;
+namespace {
 
-namespace internal {
-
-Punctuated<Lifetime> parse_lifetime_bounds(Parser& p) {
-  Punctuated<Lifetime> bounds;
+// `'b + 'c` after a lifetime's `:` (possibly empty, trailing `+` allowed).
+void parse_lifetime_bounds(Parser& p) {
   while (!p.failed() && p.peek_lifetime()) {
-    bounds.push(p.expect_lifetime());
+    parse_lifetime(p);
     if (!p.peek_punct('+')) break;
-    bounds.push_sep(p.bump());
+    p.bump();
   }
-  return bounds;
 }
 
 // GenericParam: `#[a] 'a: 'b`, `#[a] T: Bound = Default`,
-// `#[a] const N: usize = 3`
-GenericParam parse_generic_param(Parser& p) {
-  GenericParam param;
-  std::vector<Attribute> attrs = parse_outer_attributes(p);
+// `#[a] const N: usize = 3`. The node is opened before the attributes; its
+// kind is known after them.
+void parse_generic_param(Parser& p) {
+  Tree& t = p.tree();
+  NodeId n = p.open(Kind::TypeParam);
+  parse_outer_attributes(p);
   if (p.peek_lifetime()) {
-    LifetimeParam lp;
-    lp.attrs = std::move(attrs);
-    lp.lifetime = p.expect_lifetime();
+    t.set_kind(n, Kind::LifetimeParam);
+    parse_lifetime(p);
     if (p.peek_punct(':')) {
-      lp.colon = p.bump();
-      lp.bounds = parse_lifetime_bounds(p);
+      t.set_flag(n, Flag::kHasColon);
+      p.bump();
+      parse_lifetime_bounds(p);
     }
-    param.kind = std::move(lp);
   } else if (p.peek_word("const")) {
-    ConstParam cp;
-    cp.attrs = std::move(attrs);
-    cp.const_token = p.bump();
-    cp.ident = p.expect_ident();
-    cp.colon = p.expect_punct(':');
-    cp.ty = parse_type(p);
+    t.set_kind(n, Kind::ConstParam);
+    p.bump();
+    p.expect_ident();
+    p.expect_punct(':');
+    parse_type(p, AllowPlus::Yes);
     if (p.peek_punct('=')) {
-      cp.eq = p.bump();
+      t.set_flag(n, Flag::kHasDefault);
+      p.bump();
       if (!peek_const_arg(p) && !p.peek_ident()) {
         p.fail_expected("const argument");
       } else {
-        cp.default_value = parse_const_arg(p);
+        parse_const_arg(p);
       }
     }
-    param.kind = std::move(cp);
   } else if (p.peek_ident()) {
-    TypeParam tp;
-    tp.attrs = std::move(attrs);
-    tp.ident = p.bump();
+    p.bump();
     if (p.peek_punct(':') && !p.peek_puncts("::")) {
-      tp.colon = p.bump();
-      tp.bounds = parse_bounds(p, AllowPlus::Yes, AllowEmpty::Yes);
+      t.set_flag(n, Flag::kHasColon);
+      p.bump();
+      parse_bounds(p, AllowPlus::Yes, AllowEmpty::Yes);
     }
     if (p.peek_punct('=')) {
-      tp.eq = p.bump();
-      tp.default_type = parse_type(p);
+      t.set_flag(n, Flag::kHasDefault);
+      p.bump();
+      parse_type(p, AllowPlus::Yes);
     }
-    param.kind = std::move(tp);
   } else {
     p.fail_expected("generic parameter");
   }
-  return param;
+  p.close(n);
 }
 
-}  // namespace internal
+// `param, param,` up to `>`, then the `>`.
+void parse_generic_params(Parser& p) {
+  while (!p.failed() && !p.peek_punct('>')) {
+    parse_generic_param(p);
+    if (!p.peek_punct(',')) break;
+    p.bump();
+  }
+  p.expect_punct('>');
+}
+
+}  // namespace
 
 // Generics: `<'a, T: Clone, const N: usize>`
-Generics parse_generics(Parser& p) {
-  Generics generics;
-  if (!p.peek_punct('<')) return generics;
-  generics.lt = p.bump();
-  while (!p.failed() && !p.peek_punct('>')) {
-    generics.params.push(internal::parse_generic_param(p));
-    if (!p.peek_punct(',')) break;
-    generics.params.push_sep(p.bump());
-  }
-  generics.gt = p.expect_punct('>');
-  return generics;
+void parse_generics(Parser& p) {
+  if (!p.peek_punct('<')) return;
+  NodeId n = p.open(Kind::Generics);
+  p.bump();
+  parse_generic_params(p);
+  p.close(n);
 }
 
 // BoundLifetimes: `for<'a, 'b: 'a>`
-BoundLifetimes parse_bound_lifetimes(Parser& p) {
-  BoundLifetimes binder;
-  binder.for_token = p.expect_word("for");
-  binder.lt = p.expect_punct('<');
-  while (!p.failed() && !p.peek_punct('>')) {
-    binder.lifetimes.push(internal::parse_generic_param(p));
-    if (!p.peek_punct(',')) break;
-    binder.lifetimes.push_sep(p.bump());
-  }
-  binder.gt = p.expect_punct('>');
-  return binder;
+void parse_bound_lifetimes(Parser& p) {
+  NodeId n = p.open(Kind::BoundLifetimes);
+  p.expect_word("for");
+  p.expect_punct('<');
+  parse_generic_params(p);
+  p.close(n);
 }
 
 // WherePredicate: `'a: 'b + 'c`, `for<'a> T: Tr<'a> + Send`
-WherePredicate parse_where_predicate(Parser& p) {
-  WherePredicate pred;
+void parse_where_predicate(Parser& p) {
   if (p.peek_lifetime()) {
-    PredicateLifetime lp;
-    lp.lifetime = p.expect_lifetime();
-    lp.colon = p.expect_punct(':');
-    lp.bounds = internal::parse_lifetime_bounds(p);
-    pred.kind = std::move(lp);
-    return pred;
+    NodeId n = p.open(Kind::PredicateLifetime);
+    parse_lifetime(p);
+    p.expect_punct(':');
+    parse_lifetime_bounds(p);
+    p.close(n);
+    return;
   }
-  PredicateType tp;
-  if (p.peek_word("for") && p.peek_punct('<', 1)) {
-    tp.lifetimes = parse_bound_lifetimes(p);
-  }
-  tp.bounded_ty = parse_type(p);
-  tp.colon = p.expect_punct(':');
-  tp.bounds = internal::parse_bounds(p, AllowPlus::Yes, AllowEmpty::Yes);
-  pred.kind = std::move(tp);
-  return pred;
+  NodeId n = p.open(Kind::PredicateType);
+  if (p.peek_word("for") && p.peek_punct('<', 1)) parse_bound_lifetimes(p);
+  parse_type(p, AllowPlus::Yes);
+  p.expect_punct(':');
+  parse_bounds(p, AllowPlus::Yes, AllowEmpty::Yes);
+  p.close(n);
 }
 
 // WhereClause: `where A: B, 'a: 'b,`, ending before `{`, `;` or the end.
-std::optional<WhereClause> parse_where_clause(Parser& p) {
-  if (!p.peek_word("where")) return std::nullopt;
-  WhereClause clause;
-  clause.where_token = p.bump();
+bool parse_where_clause(Parser& p) {
+  if (!p.peek_word("where")) return false;
+  NodeId n = p.open(Kind::WhereClause);
+  p.bump();
   while (!p.failed() && !p.at_end() && !p.peek_group(Delimiter::Brace) &&
          !p.peek_punct(';')) {
-    clause.predicates.push(parse_where_predicate(p));
+    parse_where_predicate(p);
     if (!p.peek_punct(',')) break;
-    clause.predicates.push_sep(p.bump());
+    p.bump();
   }
-  return clause;
+  p.close(n);
+  return true;
 }
 
-}  // namespace zarn::syntax
+}  // namespace zarn::syntax::internal

@@ -28,6 +28,8 @@ enum class PathStyle { Expr, Type, Mod };
 void parse_type(Parser& p, AllowPlus plus);
 // Path.
 void parse_path(Parser& p, PathStyle style);
+// `:: segment` pairs, appended to the open Path for as long as they follow.
+void parse_path_rest(Parser& p, PathStyle style);
 // `<T as Tr>::X`, `<T>::X` (a type node, [Path], Path with kLeadingColon,
 // and true) or a plain path (Path, and false): the children of a TypePath or
 // of a path expression or pattern.
@@ -41,6 +43,12 @@ void parse_inner_attributes(Parser& p);
 void parse_visibility(Parser& p);
 // BoundLifetimes, at `for`.
 void parse_bound_lifetimes(Parser& p);
+// [Generics]: only when `<` is next.
+void parse_generics(Parser& p);
+// [WhereClause]: only when `where` is next; says whether it was.
+bool parse_where_clause(Parser& p);
+// PredicateLifetime or PredicateType.
+void parse_where_predicate(Parser& p);
 // Lifetime, at `'` or at the invisible group of a `$l:lifetime`.
 void parse_lifetime(Parser& p);
 // [ReturnType]

@@ -1,134 +1,102 @@
 // Parsing a derive input (struct, enum or union with its fields and variants)
 // and the entry points that parse a whole token stream.
-#include <utility>
-
-#include "syntax/expr.h"
-#include "syntax/item.h"
+#include "syntax/parse.h"
 #include "syntax/parse_internal.h"
 
 namespace zarn::syntax {
 
 namespace {
 
+using internal::AllowPlus;
+
 enum class FieldStyle { Named, Unnamed };
 
-// Field: `#[a] pub name: Type` or `#[a] pub Type`, read into a field already
-// in its list.
-void parse_field_into(Parser& p, FieldStyle style, Field& field) {
-  field.attrs = parse_outer_attributes(p);
-  field.vis = parse_visibility(p);
+// Field: `#[a] pub name: Type` or `#[a] pub Type`
+void parse_field(Parser& p, FieldStyle style) {
+  NodeId n = p.open(Kind::Field);
+  internal::parse_outer_attributes(p);
+  internal::parse_visibility(p);
   if (style == FieldStyle::Named) {
-    field.ident = p.expect_ident();
-    field.colon = p.expect_punct(':');
+    p.tree().set_flag(n, Flag::kNamed);
+    p.expect_ident();
+    p.expect_punct(':');
   }
-  internal::parse_type_into(p, internal::AllowPlus::Yes, field.ty);
+  internal::parse_type(p, AllowPlus::Yes);
+  p.close(n);
 }
 
-// How many comma-separated entries the run under `g` holds at its top level:
-// the capacity a list of its fields or variants needs, so that the list is
-// allocated once and its large entries are never moved.
-std::size_t count_entries(const Parser& g) {
-  Cursor c = g.cursor();
-  if (c.at_end()) return 0;
-  std::size_t n = 1;
-  for (; !c.at_end(); c.advance()) {
-    if (c.position()->is_punct(',')) ++n;
-  }
-  return n;
-}
-
-// `{ a: A, b: B, }` or `(A, B,)`: the fields of the group `header`.
-void parse_field_list(Parser& p, const Token& header, FieldStyle style,
-                      Punctuated<Field>& list) {
+// FieldsNamed `{ a: A, b: B, }` or FieldsUnnamed `(A, B,)`, at the group.
+void parse_fields(Parser& p, FieldStyle style) {
+  const bool named = style == FieldStyle::Named;
+  NodeId n = p.open(named ? Kind::FieldsNamed : Kind::FieldsUnnamed);
+  Token header =
+      p.expect_group(named ? Delimiter::Brace : Delimiter::Parenthesis);
   Parser g = p.group(header);
-  const std::size_t n = internal::reserved_entries(count_entries(g));
-  list.items.reserve(n);
-  list.seps.reserve(n);
   while (!g.failed() && !g.at_end()) {
-    parse_field_into(g, style, list.items.emplace_back());
+    parse_field(g, style);
     if (g.at_end()) break;
-    list.push_sep(g.expect_punct(','));
+    g.expect_punct(',');
   }
   p.finish_group(g);
-}
-
-// `{ a: A, b: B, }`
-FieldsNamed parse_fields_named(Parser& p) {
-  FieldsNamed fields;
-  fields.brace = p.expect_group(Delimiter::Brace);
-  parse_field_list(p, fields.brace, FieldStyle::Named, fields.named);
-  return fields;
-}
-
-// `(A, B,)`
-FieldsUnnamed parse_fields_unnamed(Parser& p) {
-  FieldsUnnamed fields;
-  fields.paren = p.expect_group(Delimiter::Parenthesis);
-  parse_field_list(p, fields.paren, FieldStyle::Unnamed, fields.unnamed);
-  return fields;
+  p.close(n);
 }
 
 // Variant: `#[a] Name`, `Name(A)`, `Name { a: A }`, `Name = 3`
-Variant parse_variant(Parser& p) {
-  Variant variant;
-  variant.attrs = parse_outer_attributes(p);
-  variant.ident = p.expect_ident();
+void parse_variant(Parser& p) {
+  NodeId n = p.open(Kind::Variant);
+  internal::parse_outer_attributes(p);
+  p.expect_ident();
   if (p.peek_group(Delimiter::Brace)) {
-    variant.fields.kind = parse_fields_named(p);
+    parse_fields(p, FieldStyle::Named);
   } else if (p.peek_group(Delimiter::Parenthesis)) {
-    variant.fields.kind = parse_fields_unnamed(p);
+    parse_fields(p, FieldStyle::Unnamed);
   }
   if (p.peek_punct('=')) {
-    variant.eq = p.bump();
-    variant.discriminant = Box<Expr>(parse_expr(p));
+    p.tree().set_flag(n, Flag::kHasDiscriminant);
+    p.bump();
+    internal::parse_expr(p);
   }
-  return variant;
+  p.close(n);
 }
 
 // StructBody: `where ... { fields }`, `(fields) where ... ;`, `where ... ;`
-DataStruct parse_struct_body(Parser& p, Token struct_token,
-                             Generics& generics) {
-  DataStruct data;
-  data.struct_token = struct_token;
-  generics.where_clause = parse_where_clause(p);
+void parse_struct_body(Parser& p) {
+  const bool where = internal::parse_where_clause(p);
   if (p.peek_group(Delimiter::Brace)) {
-    data.fields.kind = parse_fields_named(p);
-  } else if (!generics.where_clause && p.peek_group(Delimiter::Parenthesis)) {
-    data.fields.kind = parse_fields_unnamed(p);
-    generics.where_clause = parse_where_clause(p);
-    data.semi = p.expect_punct(';');
+    parse_fields(p, FieldStyle::Named);
+  } else if (!where && p.peek_group(Delimiter::Parenthesis)) {
+    parse_fields(p, FieldStyle::Unnamed);
+    internal::parse_where_clause(p);
+    p.expect_punct(';');
   } else if (p.peek_punct(';')) {
-    data.semi = p.bump();
+    p.bump();
   } else {
-    p.fail_expected(generics.where_clause ? "one of `{`, `;`"
-                                          : "one of `where`, `{`, `(`, `;`");
+    p.fail_expected(where ? "one of `{`, `;`"
+                          : "one of `where`, `{`, `(`, `;`");
   }
-  return data;
 }
 
 // EnumBody: `where ... { variants }`
-DataEnum parse_enum_body(Parser& p, Token enum_token, Generics& generics) {
-  DataEnum data;
-  data.enum_token = enum_token;
-  generics.where_clause = parse_where_clause(p);
-  data.brace = p.expect_group(Delimiter::Brace);
-  Parser g = p.group(data.brace);
-  data.variants.items.reserve(internal::reserved_entries(count_entries(g)));
+void parse_enum_body(Parser& p) {
+  internal::parse_where_clause(p);
+  NodeId n = p.open(Kind::Variants);
+  Token brace = p.expect_group(Delimiter::Brace);
+  Parser g = p.group(brace);
   while (!g.failed() && !g.at_end()) {
-    data.variants.push(parse_variant(g));
+    parse_variant(g);
     if (g.at_end()) break;
-    data.variants.push_sep(g.expect_punct(','));
+    g.expect_punct(',');
   }
   p.finish_group(g);
-  return data;
+  p.close(n);
 }
 
 // DeriveInput: `#[a] pub struct Name<T> where ... { ... }`, likewise `enum`
 // and `union`.
-DeriveInput parse_derive_input_at(Parser& p) {
-  DeriveInput input;
-  input.attrs = parse_outer_attributes(p);
-  input.vis = parse_visibility(p);
+void parse_derive_input_at(Parser& p) {
+  NodeId n = p.open(Kind::DeriveInput);
+  internal::parse_outer_attributes(p);
+  internal::parse_visibility(p);
   enum class Keyword { Struct, Enum, Union } keyword;
   if (p.peek_word("struct")) {
     keyword = Keyword::Struct;
@@ -140,73 +108,79 @@ DeriveInput parse_derive_input_at(Parser& p) {
     keyword = Keyword::Union;
   } else {
     p.fail_expected("one of `struct`, `enum`, `union`");
-    return input;
+    return;
   }
-  Token keyword_token = p.bump();
-  input.ident = p.expect_ident();
-  input.generics = parse_generics(p);
+  p.bump();
+  p.expect_ident();
+  internal::parse_generics(p);
   switch (keyword) {
     case Keyword::Struct:
-      input.data.kind = parse_struct_body(p, keyword_token, input.generics);
+      parse_struct_body(p);
       break;
     case Keyword::Enum:
-      input.data.kind = parse_enum_body(p, keyword_token, input.generics);
+      p.tree().set_flag(n, Flag::kEnum);
+      parse_enum_body(p);
       break;
-    case Keyword::Union: {
-      DataUnion data;
-      data.union_token = keyword_token;
-      input.generics.where_clause = parse_where_clause(p);
-      data.fields = parse_fields_named(p);
-      input.data.kind = std::move(data);
+    case Keyword::Union:
+      p.tree().set_flag(n, Flag::kUnion);
+      internal::parse_where_clause(p);
+      parse_fields(p, FieldStyle::Named);
       break;
-    }
   }
-  return input;
+  p.close(n);
 }
 
-// Runs `parse` over the whole of `cursor`, requiring every token consumed.
-template <class T, class F>
-Parsed<T> parse_all(Cursor cursor, F parse) {
+enum class Production { DeriveInput, WherePredicate, Type };
+
+// Parses the whole of `stream` as one production into `tree`, requiring
+// every token consumed. The node array is reserved once: about two nodes per
+// token covers real items (a lone `T` is three nodes, but takes a separator
+// or a bracket with it), and the tree grows past that if it must.
+bool parse_all(const TokenStream& stream, Production what, Tree& tree,
+               Error& error) {
+  const std::size_t reserve = 2 * stream.size() + 8;
+  tree.reset(stream.tokens.data(),
+             reserve < 0x7fffffffu ? static_cast<std::uint32_t>(reserve)
+                                   : 0x7fffffffu);
   ParseState state;
-  Parser p(cursor, &state);
-  T value = parse(p);
-  p.expect_end();
-  Parsed<T> out;
-  if (p.failed()) {
-    out.error = p.take_error();
-  } else {
-    out.value = std::move(value);
+  state.tree = &tree;
+  Parser p(Cursor(stream), &state);
+  switch (what) {
+    case Production::DeriveInput:
+      parse_derive_input_at(p);
+      break;
+    case Production::WherePredicate:
+      internal::parse_where_predicate(p);
+      break;
+    case Production::Type:
+      internal::parse_type(p, AllowPlus::Yes);
+      break;
   }
-  return out;
+  p.expect_end();
+  if (!p.failed()) return true;
+  error = p.take_error();
+  return false;
 }
 
 }  // namespace
 
-const std::vector<Field>& Fields::list() const {
-  static const std::vector<Field> kNone;
-  if (auto* named = get_if<FieldsNamed>(&kind)) return named->named.items;
-  if (auto* unnamed = get_if<FieldsUnnamed>(&kind)) {
-    return unnamed->unnamed.items;
-  }
-  return kNone;
+bool parse_derive_input(const TokenStream& item, Tree& tree, Error& error) {
+  return parse_all(item, Production::DeriveInput, tree, error);
 }
 
-Parsed<DeriveInput> parse_derive_input(const TokenStream& item) {
-  return parse_all<DeriveInput>(Cursor(item), parse_derive_input_at);
+bool parse_where_predicate(const TokenStream& tokens, Tree& tree,
+                           Error& error) {
+  return parse_all(tokens, Production::WherePredicate, tree, error);
 }
 
-Parsed<WherePredicate> parse_where_predicate(const TokenStream& tokens) {
-  return parse_all<WherePredicate>(
-      Cursor(tokens), [](Parser& p) { return parse_where_predicate(p); });
+bool parse_type_tokens(const TokenStream& tokens, Tree& tree, Error& error) {
+  return parse_all(tokens, Production::Type, tree, error);
 }
 
-Parsed<Token> parse_single_ident(Cursor args) {
-  return parse_all<Token>(args, [](Parser& p) { return p.expect_ident(); });
-}
-
-Parsed<Type> parse_type_tokens(const TokenStream& tokens) {
-  return parse_all<Type>(Cursor(tokens),
-                         [](Parser& p) { return parse_type(p); });
+const Token* parse_single_ident(Cursor args) {
+  const Token* t = args.peek();
+  if (!t || !t->is_ident() || (!t->raw && is_keyword(t->text))) return nullptr;
+  return args.peek(1) ? nullptr : t;
 }
 
 }  // namespace zarn::syntax

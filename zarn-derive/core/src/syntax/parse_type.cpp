@@ -1,71 +1,113 @@
 // Parsing types, trait bounds and generic arguments. `+` binds as in rustc:
 // a bound list continues with `+` only where a full type is allowed, so
 // `Box<dyn A + B>` is one trait object while `&dyn A + B` stops after `A`.
-#include <memory>
-#include <unordered_set>
-#include <utility>
+//
+// A few constructs are only known for what they are after their first part
+// was parsed as something else; the nodes already appended are then renamed
+// or wrapped in place (Tree::set_kind, Tree::insert_parent), never parsed
+// twice.
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 
-#include "syntax/expr.h"
 #include "syntax/parse_internal.h"
-#include "syntax/ty.h"
 
 namespace zarn::syntax {
 
+// The invisible groups found not to hold a type: a set of token addresses,
+// open addressing with linear probing over a power-of-two table that is
+// never more than half full.
 struct GroupMemo {
-  std::unordered_set<const Token*> groups;
+  const Token** slots = nullptr;
+  std::uint32_t mask = 0;  // Table size minus one; 0 before the first insert.
+  std::uint32_t count = 0;
+
+  static std::uint32_t hash(const Token* t) {
+    std::uint64_t x = reinterpret_cast<std::uintptr_t>(t);
+    return static_cast<std::uint32_t>((x * 0x9E3779B97F4A7C15ull) >> 32);
+  }
+  bool contains(const Token* t) const {
+    if (!slots) return false;
+    for (std::uint32_t i = hash(t) & mask;; i = (i + 1) & mask) {
+      if (slots[i] == t) return true;
+      if (!slots[i]) return false;
+    }
+  }
+  void insert(const Token* t) {
+    if (2 * (count + 1) > mask + 1) {
+      const std::uint32_t size = slots ? 2 * (mask + 1) : 16;
+      const Token** old = slots;
+      const std::uint32_t old_size = slots ? mask + 1 : 0;
+      slots = static_cast<const Token**>(std::calloc(size, sizeof(Token*)));
+      if (!slots) throw std::bad_alloc();
+      mask = size - 1;
+      count = 0;
+      for (std::uint32_t i = 0; i < old_size; ++i) {
+        if (old[i]) insert(old[i]);
+      }
+      std::free(old);
+    }
+    std::uint32_t i = hash(t) & mask;
+    while (slots[i]) i = (i + 1) & mask;
+    slots[i] = t;
+    ++count;
+  }
 };
 
-ParseState::~ParseState() { delete not_types; }
+ParseState::~ParseState() {
+  if (not_types) std::free(not_types->slots);
+  delete not_types;
+}
 
-using internal::AllowEmpty;
-using internal::AllowPlus;
+namespace internal {
 
 namespace {
 
-// Rare conversions run in frames of their own, so that their temporaries do
-// not enlarge the frames of the recursive productions.
+// Rare cases run in frames of their own, so that their locals do not
+// enlarge the frames of the recursive productions.
 #define ZARN_COLD [[gnu::noinline]]
 
-// Moves the bounds after a first `+` into `bounds`.
-void parse_more_bounds(Parser& p, Punctuated<TypeParamBound>& bounds) {
-  bounds.push_sep(p.bump());
-  Punctuated<TypeParamBound> rest =
-      internal::parse_bounds(p, AllowPlus::Yes, AllowEmpty::Yes);
-  for (std::size_t i = 0; i < rest.items.size(); ++i) {
-    bounds.push(std::move(rest.items[i]));
-    if (i < rest.seps.size()) bounds.push_sep(rest.seps[i]);
-  }
+// The bounds after a first bound: `+ Send + 'a`, at the `+`.
+void parse_more_bounds(Parser& p) {
+  p.bump();
+  parse_bounds(p, AllowPlus::Yes, AllowEmpty::Yes);
 }
 
-// `Trait + Send` where `out` holds the path `Trait`, and `(Trait) + Send`
-// where it holds the parenthesised path and `paren` is its group.
-ZARN_COLD void make_bare_trait_object(Parser& p, Type& out,
-                                      std::optional<Token> paren) {
-  auto bound = std::make_unique<TraitBound>();
-  bound->paren = paren;
-  if (paren) {
-    bound->path = std::move(
-        get<TypePath>(get<TypeParen>(out.kind).elem->kind).path);
-  } else {
-    bound->path = std::move(get<TypePath>(out.kind).path);
-  }
-  auto& obj = out.kind.emplace<TypeTraitObject>();
-  obj.bounds.push(TypeParamBound{std::move(*bound)});
-  parse_more_bounds(p, obj.bounds);
+// `Trait + Send` where node `n` is the TypePath `Trait`: the path becomes the
+// first TraitBound of a bare TypeTraitObject that takes the node's place.
+ZARN_COLD void make_bare_trait_object(Parser& p, NodeId n) {
+  Tree& t = p.tree();
+  t.insert_parent(n, Kind::TypeTraitObject);
+  t.set_flag(n, Flag::kBare);
+  t.set_kind(n + 1, Kind::TraitBound);
+  parse_more_bounds(p);
+  p.close(n);
 }
 
-ZARN_COLD void make_type_macro(Parser& p, Type& out) {
-  auto path = std::make_unique<Path>(std::move(get<TypePath>(out.kind).path));
-  out.kind.emplace<TypeMacro>().mac = parse_macro_after_path(p, std::move(*path));
+// `(Trait) + Send` where node `n` is the TypeParen `(Trait)` and its child
+// the TypePath `Trait`: the parenthesis becomes the bare TypeTraitObject, the
+// path's node the parenthesised TraitBound covering the group.
+ZARN_COLD void make_paren_trait_object(Parser& p, NodeId n) {
+  Tree& t = p.tree();
+  t.set_kind(n, Kind::TypeTraitObject);
+  t.set_flag(n, Flag::kBare);
+  t.set_kind(n + 1, Kind::TraitBound);
+  t.set_flag(n + 1, Flag::kParen);
+  t.set_range(n + 1, t.at(n).first, t.at(n).last);
+  parse_more_bounds(p);
+  p.close(n);
 }
 
-// After a path in type position (already in `out` as a TypePath): a macro
-// invocation, a bare trait object `Trait + Send`, or the path itself.
-void finish_type_path(Parser& p, Type& out, AllowPlus plus) {
+// After a path in type position (node `n`, a TypePath): a macro invocation,
+// a bare trait object `Trait + Send`, or the path itself.
+void finish_type_path(Parser& p, NodeId n, AllowPlus plus) {
+  if (p.failed()) return;
   if (p.peek_punct('!')) {
-    make_type_macro(p, out);
+    p.tree().set_kind(n, Kind::TypeMacro);
+    parse_macro_after_path(p);
+    p.close(n);
   } else if (plus == AllowPlus::Yes && p.peek_punct('+')) {
-    make_bare_trait_object(p, out, std::nullopt);
+    make_bare_trait_object(p, n);
   }
 }
 
@@ -79,207 +121,195 @@ void finish_type_path(Parser& p, Type& out, AllowPlus plus) {
 // segment `dyn` starts a path of two or more segments.
 bool peek_dyn_object(const Parser& p) {
   if (p.peek_puncts("::", 1) || p.peek_punct('<', 1)) return false;
-  return internal::peek_bound_start(p, 1);
+  return peek_bound_start(p, 1);
 }
 
 // `(A, B)`, `(A,)`, `()`, `(T)`, and `(Trait) + Send`.
-void parse_paren_type(Parser& p, AllowPlus plus, Type& out) {
+void parse_paren_type(Parser& p, AllowPlus plus) {
+  NodeId n = p.open(Kind::TypeTuple);
   Token paren = p.bump();
   Parser g = p.group(paren);
   if (g.at_end()) {
-    out.kind.emplace<TypeTuple>().paren = paren;
+    p.close(n);
     return;
   }
-  Box<Type> first = internal::parse_boxed_type(g, AllowPlus::Yes);
+  const NodeId first = p.tree().size();
+  parse_type(g, AllowPlus::Yes);
   if (!g.peek_punct(',')) {
     p.finish_group(g);
-    auto* path = get_if<TypePath>(&first->kind);
-    bool bound = plus == AllowPlus::Yes && p.peek_punct('+') && path &&
-                 !path->qself;
-    auto& inner = out.kind.emplace<TypeParen>();
-    inner.paren = paren;
-    inner.elem = std::move(first);
-    if (bound) make_bare_trait_object(p, out, paren);
+    if (p.failed()) return;
+    p.tree().set_kind(n, Kind::TypeParen);
+    p.close(n);
+    if (plus == AllowPlus::Yes && p.peek_punct('+') &&
+        p.tree().kind(first) == Kind::TypePath &&
+        !p.tree().has(first, Flag::kQSelf)) {
+      make_paren_trait_object(p, n);
+    }
     return;
   }
-  auto& tuple = out.kind.emplace<TypeTuple>();
-  tuple.paren = paren;
-  tuple.elems.push(std::move(*first));
   while (!g.failed() && g.peek_punct(',')) {
-    tuple.elems.push_sep(g.bump());
+    g.bump();
     if (g.at_end()) break;
-    internal::parse_type_into(g, AllowPlus::Yes, tuple.elems.items.emplace_back());
+    parse_type(g, AllowPlus::Yes);
   }
   p.finish_group(g);
+  p.close(n);
 }
 
 // `[T]` or `[T; N]`
-void parse_bracket_type(Parser& p, Type& out) {
+void parse_bracket_type(Parser& p) {
+  NodeId n = p.open(Kind::TypeSlice);
   Token bracket = p.bump();
   Parser g = p.group(bracket);
-  Box<Type> elem = internal::parse_boxed_type(g, AllowPlus::Yes);
-  if (!g.peek_punct(';')) {
-    p.finish_group(g);
-    auto& slice = out.kind.emplace<TypeSlice>();
-    slice.bracket = bracket;
-    slice.elem = std::move(elem);
-    return;
+  parse_type(g, AllowPlus::Yes);
+  if (g.peek_punct(';')) {
+    p.tree().set_kind(n, Kind::TypeArray);
+    g.bump();
+    parse_expr(g);
   }
-  auto& array = out.kind.emplace<TypeArray>();
-  array.bracket = bracket;
-  array.elem = std::move(elem);
-  array.semi = g.bump();
-  array.len = Box<Expr>(parse_expr(g));
   p.finish_group(g);
+  p.close(n);
 }
 
-// BareFunctionType: `for<'a> unsafe extern "C" fn(a: A, ...) -> R`
-void parse_bare_fn(Parser& p, Box<BoundLifetimes> lifetimes, Type& out) {
-  TypeBareFn& f = out.kind.emplace<TypeBareFn>();
-  f.lifetimes = std::move(lifetimes);
-  if (p.peek_word("unsafe")) f.unsafety = p.bump();
+// BareFunctionType after its binder: `unsafe extern "C" fn(a: A, ...) -> R`,
+// into the open TypeBareFn node.
+void parse_bare_fn(Parser& p) {
+  if (p.peek_word("unsafe")) p.bump();
   if (p.peek_word("extern")) {
-    Abi abi;
-    abi.extern_token = p.bump();
+    p.bump();
     if (const Token* t = p.peek(); t && t->kind == tokens::Kind::Literal) {
-      abi.name = p.bump();
+      p.bump();
     }
-    f.abi = Box<Abi>(abi);
   }
-  f.fn_token = p.expect_word("fn");
-  f.paren = p.expect_group(Delimiter::Parenthesis);
-  Parser g = p.group(f.paren);
+  p.expect_word("fn");
+  Token paren = p.expect_group(Delimiter::Parenthesis);
+  Parser g = p.group(paren);
   while (!g.at_end() && !g.failed()) {
-    std::vector<Attribute> attrs = parse_outer_attributes(g);
+    NodeId arg = g.open(Kind::BareFnArg);
+    parse_outer_attributes(g);
     bool named = (g.peek_ident() || g.peek_word("_")) && g.peek_punct(':', 1) &&
                  !g.peek_puncts("::", 1);
     std::size_t dots_at = named ? 2 : 0;
     if (g.peek_puncts("...", dots_at)) {
-      f.variadic = Box<BareVariadic>(BareVariadic{});
-      BareVariadic& var = *f.variadic;
-      var.attrs = std::move(attrs);
-      if (named) {
-        var.name = g.bump();
-        var.colon = g.bump();
-      }
-      for (Token& dot : var.dots) dot = g.bump();
-      if (g.peek_punct(',')) var.comma = g.bump();
+      g.tree().set_kind(arg, Kind::BareVariadic);
+      for (std::size_t i = 0; i < dots_at + 3; ++i) g.bump();
+      g.close(arg);
+      if (g.peek_punct(',')) g.bump();
       break;
     }
-    BareFnArg& arg = f.inputs.items.emplace_back();
-    arg.attrs = std::move(attrs);
     if (named) {
-      arg.name = g.bump();
-      arg.colon = g.bump();
+      g.bump();
+      g.bump();
     }
-    internal::parse_type_into(g, AllowPlus::Yes, arg.ty);
+    parse_type(g, AllowPlus::Yes);
+    g.close(arg);
     if (!g.peek_punct(',')) break;
-    f.inputs.push_sep(g.bump());
+    g.bump();
   }
   p.finish_group(g);
-  f.output = parse_return_type(p);
+  parse_return_type(p);
 }
 
-// TraitBound without parentheses: `?Sized`, `~const Tr`, `for<'a> Fn(&'a u8)`.
-void parse_trait_bound(Parser& p, TraitBound& bound) {
+// TraitBound without parentheses, into the open TraitBound node: `?Sized`,
+// `~const Tr`, `for<'a> Fn(&'a u8)`.
+void parse_trait_bound(Parser& p) {
   for (;;) {
     // `async` is a modifier only before the path it modifies: `T: async`
     // and `T: async::Tr` name a trait `async` (an identifier in the 2015
     // edition).
     if (p.peek_punct('?') || p.peek_punct('~') ||
-        (p.peek_word("async") && internal::peek_segment_ident(p, 1))) {
-      bound.modifiers.push_back(p.bump());
+        (p.peek_word("async") && peek_segment_ident(p, 1))) {
+      p.bump();
     } else if (p.peek_word("const") && !p.peek_group(Delimiter::Brace, 1)) {
-      bound.modifiers.push_back(p.bump());
+      p.bump();
     } else {
       break;
     }
   }
-  if (p.peek_word("for")) {
-    bound.lifetimes = parse_bound_lifetimes(p);
+  if (p.peek_word("for")) parse_bound_lifetimes(p);
+  parse_path(p, PathStyle::Type);
+}
+
+// PreciseCapture: `use<'a, T>`
+void parse_precise_capture(Parser& p) {
+  NodeId n = p.open(Kind::PreciseCapture);
+  p.bump();
+  p.bump();
+  while (!p.failed() && !p.peek_punct('>')) {
+    if (p.peek_lifetime()) {
+      parse_lifetime(p);
+    } else if (peek_segment_ident(p)) {
+      p.bump();
+    } else {
+      p.fail_expected("lifetime or identifier");
+      break;
+    }
+    if (!p.peek_punct(',')) break;
+    p.bump();
   }
-  internal::parse_path_into(p, PathStyle::Type, bound.path);
+  p.expect_punct('>');
+  p.close(n);
 }
 
 // Bound: `'a`, `Trait`, `(Trait)`, `use<'a, T>`
-void parse_bound(Parser& p, TypeParamBound& out) {
+void parse_bound(Parser& p) {
   if (p.peek_lifetime()) {
-    out.kind = p.expect_lifetime();
+    parse_lifetime(p);
     return;
   }
   if (p.peek_word("use") && p.peek_punct('<', 1)) {
-    PreciseCapture& cap = out.kind.emplace<PreciseCapture>();
-    cap.use_token = p.bump();
-    cap.lt = p.bump();
-    while (!p.failed() && !p.peek_punct('>')) {
-      if (p.peek_lifetime()) {
-        cap.params.push(p.expect_lifetime());
-      } else if (internal::peek_segment_ident(p)) {
-        cap.params.push(p.bump());
-      } else {
-        p.fail_expected("lifetime or identifier");
-        break;
-      }
-      if (!p.peek_punct(',')) break;
-      cap.params.push_sep(p.bump());
-    }
-    cap.gt = p.expect_punct('>');
+    parse_precise_capture(p);
     return;
   }
-  TraitBound& bound = out.kind.emplace<TraitBound>();
+  NodeId n = p.open(Kind::TraitBound);
   if (p.peek_group(Delimiter::Parenthesis)) {
-    bound.paren = p.bump();
-    Parser g = p.group(*bound.paren);
-    parse_trait_bound(g, bound);
+    p.tree().set_flag(n, Flag::kParen);
+    Token paren = p.bump();
+    Parser g = p.group(paren);
+    parse_trait_bound(g);
     p.finish_group(g);
-    return;
+  } else {
+    parse_trait_bound(p);
   }
-  parse_trait_bound(p, bound);
+  p.close(n);
 }
 
-// `Name<args>` followed by `=` or `:`: a binding or constraint whose
-// arguments were already read into `generics`.
-ZARN_COLD void parse_assoc_item(
-    Parser& p, Token ident,
-    std::unique_ptr<AngleBracketedGenericArguments> generics,
-    GenericArgument& arg) {
-  Box<AngleBracketedGenericArguments> args;
-  if (generics) args = Box<AngleBracketedGenericArguments>(std::move(*generics));
+// `Name<args>` followed by `=` or `:`, at the sign: a binding or constraint
+// into node `n`, which holds the arguments if any were written.
+ZARN_COLD void parse_assoc_item(Parser& p, NodeId n) {
   Token sign = p.bump();
   if (sign.is_punct(':')) {
-    arg.kind = Constraint{ident, std::move(args), sign,
-                          internal::parse_bounds(p, AllowPlus::Yes,
-                                                 AllowEmpty::Yes)};
-  } else if (internal::peek_const_arg(p)) {
-    arg.kind = AssocConst{ident, std::move(args), sign,
-                          internal::parse_const_arg(p)};
+    p.tree().set_kind(n, Kind::Constraint);
+    parse_bounds(p, AllowPlus::Yes, AllowEmpty::Yes);
+  } else if (peek_const_arg(p)) {
+    p.tree().set_kind(n, Kind::AssocConst);
+    parse_const_arg(p);
   } else {
-    AssocType& assoc = arg.kind.emplace<AssocType>();
-    assoc.ident = ident;
-    assoc.generics = std::move(args);
-    assoc.eq = sign;
-    assoc.ty = internal::parse_boxed_type(p, AllowPlus::Yes);
+    p.tree().set_kind(n, Kind::AssocType);
+    parse_type(p, AllowPlus::Yes);
   }
+  p.close(n);
 }
 
 // A macro_rules! fragment in an invisible group: a type, or else an
-// expression.
-ZARN_COLD void parse_group_argument(Parser& p, GenericArgument& arg) {
+// expression. A failed attempt leaves no nodes behind.
+ZARN_COLD void parse_group_argument(Parser& p) {
   const Token* group = p.peek();
   GroupMemo*& memo = p.state().not_types;
-  if (!memo || !memo->groups.contains(group)) {
+  if (!memo || !memo->contains(group)) {
     Parser attempt = p;
-    Type ty = internal::parse_type(attempt, AllowPlus::Yes);
+    const NodeId mark = p.tree().size();
+    parse_type(attempt, AllowPlus::Yes);
     if (!attempt.failed()) {
-      p = std::move(attempt);
-      arg.kind = std::move(ty);
+      p = attempt;
       return;
     }
+    p.tree().truncate(mark);
     if (!memo) memo = new GroupMemo;
-    memo->groups.insert(group);
+    memo->insert(group);
   }
   Parser sub = p.take(1);
-  arg.kind = Box<Expr>(parse_expr(sub));
+  parse_expr(sub);
   p.finish_group(sub);
 }
 
@@ -290,62 +320,89 @@ bool peek_assoc_sign(const Parser& p, std::size_t n) {
 
 // GenericArgument: `'a`, `T`, `3`, `{ N + 1 }`, `Item = T`, `Item<'a> = T`,
 // `N = 3`, `Item: Bound`
-void parse_generic_argument(Parser& p, GenericArgument& arg) {
+void parse_generic_argument(Parser& p) {
   if (p.peek_lifetime()) {
-    arg.kind = p.expect_lifetime();
-  } else if (internal::peek_const_arg(p)) {
-    arg.kind = internal::parse_const_arg(p);
+    parse_lifetime(p);
+  } else if (peek_const_arg(p)) {
+    parse_const_arg(p);
   } else if (p.peek_group(Delimiter::None)) {
-    parse_group_argument(p, arg);
+    parse_group_argument(p);
   } else if (p.peek_ident() && peek_assoc_sign(p, 1)) {
-    Token ident = p.bump();
-    parse_assoc_item(p, ident, nullptr, arg);
+    NodeId n = p.open(Kind::AssocType);
+    p.bump();
+    parse_assoc_item(p, n);
   } else if (p.peek_ident() && p.peek_punct('<', 1)) {
     // `Name<args>` then `=` or `:` is a binding or constraint; anything
-    // else was the first segment of a type path.
-    Token ident = p.bump();
-    auto args = std::make_unique<AngleBracketedGenericArguments>();
-    internal::parse_angle_args_into(p, *args);
+    // else was the first segment of a type path, which gets its Path and
+    // TypePath around it.
+    NodeId n = p.open(Kind::PathSegment);
+    p.bump();
+    parse_angle_args(p);
     if (peek_assoc_sign(p, 0)) {
-      parse_assoc_item(p, ident, std::move(args), arg);
+      parse_assoc_item(p, n);
       return;
     }
-    Type& ty = arg.kind.emplace<Type>();
-    TypePath& path = ty.kind.emplace<TypePath>();
-    PathSegment& first = path.path.segments.items.emplace_back();
-    first.ident = ident;
-    first.arguments.kind = std::move(*args);
-    internal::parse_path_rest(p, PathStyle::Type, path.path);
-    finish_type_path(p, ty, AllowPlus::Yes);
+    p.close(n);
+    p.tree().insert_parent(n, Kind::Path);
+    p.tree().insert_parent(n, Kind::TypePath);
+    parse_path_rest(p, PathStyle::Type);
+    p.close(n + 1);
+    p.close(n);
+    finish_type_path(p, n, AllowPlus::Yes);
   } else {
-    internal::parse_type_into(p, AllowPlus::Yes, arg.kind.emplace<Type>());
+    parse_type(p, AllowPlus::Yes);
   }
+}
+
+// `for<'a> fn(...)` or `for<'a> Trait<'a> + Send`, a bare trait object
+// whose first bound has the binder.
+ZARN_COLD void parse_for_type(Parser& p, AllowPlus plus) {
+  NodeId n = p.open(Kind::TypeBareFn);
+  parse_bound_lifetimes(p);
+  if (p.failed()) return;
+  if (p.peek_word("fn") || p.peek_word("unsafe") || p.peek_word("extern")) {
+    parse_bare_fn(p);
+    p.close(n);
+    return;
+  }
+  Tree& t = p.tree();
+  t.set_kind(n, Kind::TypeTraitObject);
+  t.set_flag(n, Flag::kBare);
+  NodeId bound = t.insert_parent(n + 1, Kind::TraitBound);
+  parse_path(p, PathStyle::Type);
+  p.close(bound);
+  if (plus == AllowPlus::Yes && p.peek_punct('+')) parse_more_bounds(p);
+  p.close(n);
+}
+
+// The kinds of type that one token tree or one word decides.
+void parse_group_type(Parser& p, AllowPlus plus, Delimiter d) {
+  switch (d) {
+    case Delimiter::None: {
+      NodeId n = p.open(Kind::TypeGroup);
+      Token header = p.bump();
+      Parser g = p.group(header);
+      parse_type(g, AllowPlus::Yes);
+      p.finish_group(g);
+      p.close(n);
+      return;
+    }
+    case Delimiter::Parenthesis:
+      parse_paren_type(p, plus);
+      return;
+    case Delimiter::Bracket:
+      parse_bracket_type(p);
+      return;
+    case Delimiter::Brace:
+      break;
+  }
+  p.fail_expected("type");
 }
 
 }  // namespace
 
-namespace internal {
-
-// `for<'a> fn(...)` or `for<'a> Trait<'a> + Send`, a bare trait object
-// whose first bound has the binder.
-ZARN_COLD void parse_for_type(Parser& p, AllowPlus plus, Type& out) {
-  Box<BoundLifetimes> binder(parse_bound_lifetimes(p));
-  if (p.peek_word("fn") || p.peek_word("unsafe") || p.peek_word("extern")) {
-    parse_bare_fn(p, std::move(binder), out);
-    return;
-  }
-  auto& obj = out.kind.emplace<TypeTraitObject>();
-  TraitBound& first =
-      get<TraitBound>(obj.bounds.items.emplace_back().kind);
-  first.lifetimes = std::move(*binder);
-  internal::parse_path_into(p, PathStyle::Type, first.path);
-  if (plus == AllowPlus::Yes && p.peek_punct('+')) {
-    parse_more_bounds(p, obj.bounds);
-  }
-}
-
 // Type, with or without top-level `+` bounds.
-void parse_type_into(Parser& p, AllowPlus plus, Type& out) {
+void parse_type(Parser& p, AllowPlus plus) {
   Parser::DepthGuard guard(p);
   if (p.failed()) return;
   const Token* t = p.peek();
@@ -354,97 +411,84 @@ void parse_type_into(Parser& p, AllowPlus plus, Type& out) {
     return;
   }
   if (t->kind == tokens::Kind::Group) {
-    switch (t->delimiter) {
-      case Delimiter::None: {
-        TypeGroup& group = out.kind.emplace<TypeGroup>();
-        group.group = p.bump();
-        Parser g = p.group(group.group);
-        group.elem = parse_boxed_type(g, AllowPlus::Yes);
-        p.finish_group(g);
-        return;
-      }
-      case Delimiter::Parenthesis:
-        parse_paren_type(p, plus, out);
-        return;
-      case Delimiter::Bracket:
-        parse_bracket_type(p, out);
-        return;
-      case Delimiter::Brace:
-        break;
-    }
-    p.fail_expected("type");
+    parse_group_type(p, plus, t->delimiter);
     return;
   }
+  Tree& tree = p.tree();
+  NodeId n;
   if (t->is_punct('!')) {
-    out.kind.emplace<TypeNever>().bang = p.bump();
+    n = p.open(Kind::TypeNever);
+    p.bump();
   } else if (t->is_punct('*')) {
-    TypePtr& ptr = out.kind.emplace<TypePtr>();
-    ptr.star = p.bump();
-    if (p.peek_word("const")) {
-      ptr.const_token = p.bump();
-    } else if (p.peek_word("mut")) {
-      ptr.mut_token = p.bump();
+    n = p.open(Kind::TypePtr);
+    p.bump();
+    if (p.peek_word("const") || p.peek_word("mut")) {
+      p.bump();
     } else {
       p.fail_expected("`const` or `mut`");
       return;
     }
-    ptr.elem = parse_boxed_type(p, AllowPlus::No);
+    parse_type(p, AllowPlus::No);
   } else if (t->is_punct('&')) {
-    TypeReference& ref = out.kind.emplace<TypeReference>();
-    ref.and_token = p.bump();
-    if (p.peek_lifetime()) ref.lifetime = p.expect_lifetime();
-    if (p.peek_word("mut")) ref.mut_token = p.bump();
-    ref.elem = parse_boxed_type(p, AllowPlus::No);
+    n = p.open(Kind::TypeReference);
+    p.bump();
+    if (p.peek_lifetime()) parse_lifetime(p);
+    if (p.peek_word("mut")) p.bump();
+    parse_type(p, AllowPlus::No);
   } else if (t->is_word("_")) {
-    out.kind.emplace<TypeInfer>().underscore = p.bump();
+    n = p.open(Kind::TypeInfer);
+    p.bump();
   } else if (t->is_word("fn") || t->is_word("unsafe") ||
              t->is_word("extern")) {
-    parse_bare_fn(p, Box<BoundLifetimes>(), out);
+    n = p.open(Kind::TypeBareFn);
+    parse_bare_fn(p);
   } else if (t->is_word("for")) {
-    parse_for_type(p, plus, out);
+    parse_for_type(p, plus);
+    return;
   } else if (t->is_word("impl")) {
-    TypeImplTrait& impl = out.kind.emplace<TypeImplTrait>();
-    impl.impl_token = p.bump();
-    impl.bounds = parse_bounds(p, plus, AllowEmpty::No);
+    n = p.open(Kind::TypeImplTrait);
+    p.bump();
+    parse_bounds(p, plus, AllowEmpty::No);
   } else if (t->is_word("dyn") && peek_dyn_object(p)) {
-    TypeTraitObject& obj = out.kind.emplace<TypeTraitObject>();
-    obj.dyn_token = p.bump();
-    obj.bounds = parse_bounds(p, plus, AllowEmpty::No);
+    n = p.open(Kind::TypeTraitObject);
+    p.bump();
+    parse_bounds(p, plus, AllowEmpty::No);
   } else if (t->is_punct('?')) {
-    out.kind.emplace<TypeTraitObject>().bounds =
-        parse_bounds(p, plus, AllowEmpty::No);
+    n = p.open(Kind::TypeTraitObject);
+    tree.set_flag(n, Flag::kBare);
+    parse_bounds(p, plus, AllowEmpty::No);
   } else if (t->is_punct('<')) {
-    TypePath& path = out.kind.emplace<TypePath>();
-    parse_qpath(p, PathStyle::Type, path.qself, path.path);
+    n = p.open(Kind::TypePath);
+    tree.set_flag(n, Flag::kQSelf);
+    parse_qpath(p, PathStyle::Type);
   } else if (p.peek_puncts("::") || peek_segment_ident(p)) {
-    parse_path_into(p, PathStyle::Type, out.kind.emplace<TypePath>().path);
-    finish_type_path(p, out, plus);
+    n = p.open(Kind::TypePath);
+    parse_path(p, PathStyle::Type);
+    p.close(n);
+    finish_type_path(p, n, plus);
+    return;
   } else {
     p.fail_expected("type");
+    return;
   }
+  p.close(n);
 }
 
-Type parse_type(Parser& p, AllowPlus plus) {
-  Type out;
-  parse_type_into(p, plus, out);
-  return out;
-}
-
-Box<Type> parse_boxed_type(Parser& p, AllowPlus plus) {
-  Box<Type> out{Type{}};
-  parse_type_into(p, plus, *out);
-  return out;
-}
-
-void parse_angle_args_into(Parser& p, AngleBracketedGenericArguments& args) {
+void parse_angle_args(Parser& p) {
+  NodeId n = p.open(Kind::AngleArgs);
+  if (p.peek_puncts("::")) {
+    p.expect_puncts2("::");
+    p.tree().set_flag(n, Flag::kTurbofish);
+  }
   Parser::DepthGuard guard(p);
-  args.lt = p.expect_punct('<');
+  p.expect_punct('<');
   while (!p.failed() && !p.peek_punct('>')) {
-    parse_generic_argument(p, args.args.items.emplace_back());
+    parse_generic_argument(p);
     if (!p.peek_punct(',')) break;
-    args.args.push_sep(p.bump());
+    p.bump();
   }
-  args.gt = p.expect_punct('>');
+  p.expect_punct('>');
+  p.close(n);
 }
 
 bool peek_bound_start(const Parser& p, std::size_t n) {
@@ -459,31 +503,19 @@ bool peek_bound_start(const Parser& p, std::size_t n) {
   return peek_segment_ident(p, n);
 }
 
-Punctuated<TypeParamBound> parse_bounds(Parser& p, AllowPlus plus,
-                                        AllowEmpty empty) {
-  Punctuated<TypeParamBound> bounds;
+void parse_bounds(Parser& p, AllowPlus plus, AllowEmpty empty) {
+  bool any = false;
   while (!p.failed()) {
     if (!peek_bound_start(p)) {
-      if (bounds.empty() && empty == AllowEmpty::No) p.fail_expected("bound");
+      if (!any && empty == AllowEmpty::No) p.fail_expected("bound");
       break;
     }
-    parse_bound(p, bounds.items.emplace_back());
+    parse_bound(p);
+    any = true;
     if (plus == AllowPlus::No || !p.peek_punct('+')) break;
-    bounds.push_sep(p.bump());
+    p.bump();
   }
-  return bounds;
 }
 
 }  // namespace internal
-
-Type parse_type(Parser& p) { return internal::parse_type(p, AllowPlus::Yes); }
-
-Type parse_type_no_bounds(Parser& p) {
-  return internal::parse_type(p, AllowPlus::No);
-}
-
-Punctuated<TypeParamBound> parse_bounds(Parser& p) {
-  return internal::parse_bounds(p, AllowPlus::Yes, AllowEmpty::Yes);
-}
-
 }  // namespace zarn::syntax

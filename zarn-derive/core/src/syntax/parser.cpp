@@ -1,8 +1,6 @@
 // The parser's reading state and its error reporting.
 #include "syntax/parser.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -66,16 +64,14 @@ Token Parser::expect_punct(char c) {
   return Token{};
 }
 
-Punct2 Parser::expect_puncts2(std::string_view two) {
-  if (failed()) return Punct2{};
+void Parser::expect_puncts2(std::string_view two) {
+  if (failed()) return;
   if (peek_puncts(two)) {
-    Punct2 out;
-    out.first = bump();
-    out.second = bump();
-    return out;
+    cur_.advance();
+    cur_.advance();
+    return;
   }
   fail_expected(concat({"`", two, "`"}));
-  return Punct2{};
 }
 
 Token Parser::expect_word(std::string_view word) {
@@ -92,31 +88,10 @@ Token Parser::expect_ident() {
   return Token{};
 }
 
-Lifetime Parser::expect_lifetime() {
-  if (failed()) return Lifetime{};
-  if (!peek_lifetime()) {
-    fail_expected("lifetime");
-    return Lifetime{};
-  }
-  Lifetime lt;
-  if (peek_group(Delimiter::None)) {
-    Token header = bump();
-    Parser inner = group(header);
-    lt = inner.expect_lifetime();
-    finish_group(inner);
-    lt.group = header;
-    return lt;
-  }
-  lt.apostrophe = bump();
-  lt.ident = bump();
-  return lt;
-}
-
 Token Parser::expect_group(Delimiter d) {
   if (failed()) return Token{};
   if (peek_group(d)) return bump();
-  static constexpr std::array<const char*, 4> kOpen = {"`(`", "`{`", "`[`",
-                                                       "a group"};
+  static constexpr const char* kOpen[] = {"`(`", "`{`", "`[`", "a group"};
   fail_expected(kOpen[static_cast<int>(d)]);
   return Token{};
 }
@@ -219,7 +194,7 @@ constexpr std::uint64_t pack_word(std::string_view word) {
 // compiler accepted it there. The parser reads them as keywords where they
 // start a construct (`dyn Trait`, `async { ... }`, `x.await`). `gen` is a
 // keyword only from the 2024 edition on.
-constexpr std::array<std::string_view, 48> kKeywords = {
+constexpr std::string_view kKeywords[] = {
     "Self",  "_",        "abstract", "as",       "become",   "box",
     "break", "const",    "continue", "crate",    "do",       "else",
     "enum",  "extern",   "false",    "final",    "fn",       "for",
@@ -228,18 +203,30 @@ constexpr std::array<std::string_view, 48> kKeywords = {
     "pub",   "ref",      "return",   "self",     "static",   "struct",
     "super", "trait",    "true",     "type",     "typeof",   "unsafe",
     "unsized", "use",    "virtual",  "where",    "while",    "yield"};
+constexpr std::size_t kKeywordCount = sizeof(kKeywords) / sizeof(kKeywords[0]);
 
-// The keywords packed and sorted, for a search over integers.
-constexpr std::array<std::uint64_t, kKeywords.size()> kKeywordKeys = [] {
-  std::array<std::uint64_t, kKeywords.size()> keys{};
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    keys[i] = pack_word(kKeywords[i]);
+// The keywords packed and sorted (an insertion sort, run by the compiler),
+// for a binary search over integers.
+struct KeywordKeys {
+  std::uint64_t keys[kKeywordCount];
+};
+constexpr KeywordKeys kKeywordKeys = [] {
+  KeywordKeys out{};
+  for (std::size_t i = 0; i < kKeywordCount; ++i) {
+    std::uint64_t key = pack_word(kKeywords[i]);
+    std::size_t j = i;
+    for (; j > 0 && out.keys[j - 1] > key; --j) out.keys[j] = out.keys[j - 1];
+    out.keys[j] = key;
   }
-  std::sort(keys.begin(), keys.end());
-  return keys;
+  return out;
 }();
-static_assert(std::adjacent_find(kKeywordKeys.begin(), kKeywordKeys.end()) ==
-              kKeywordKeys.end());
+constexpr bool all_distinct(const KeywordKeys& k) {
+  for (std::size_t i = 1; i < kKeywordCount; ++i) {
+    if (k.keys[i - 1] == k.keys[i]) return false;
+  }
+  return true;
+}
+static_assert(all_distinct(kKeywordKeys));
 
 }  // namespace
 
@@ -251,8 +238,17 @@ bool is_keyword(std::string_view word) {
   if (word.empty() || word.size() > 8) return false;
   const char c = word[0];
   if (!((c >= 'a' && c <= 'z') || c == 'S' || c == '_')) return false;
-  return std::binary_search(kKeywordKeys.begin(), kKeywordKeys.end(),
-                            pack_word(word));
+  const std::uint64_t key = pack_word(word);
+  std::size_t lo = 0, hi = kKeywordCount;
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (kKeywordKeys.keys[mid] < key) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo < kKeywordCount && kKeywordKeys.keys[lo] == key;
 }
 
 }  // namespace zarn::syntax

@@ -12,6 +12,8 @@
 
 namespace zarn::syntax {
 
+using tokens::Delimiter;
+using tokens::Span;
 using tokens::Token;
 using tokens::TokenStream;
 
@@ -124,6 +126,12 @@ class Tree {
   void set_flag(NodeId n, std::uint8_t flag) { nodes_[n].flags |= flag; }
   void set_kind(NodeId n, Kind kind) { nodes_[n].kind = kind; }
   void set_aux(NodeId n, std::uint16_t aux) { nodes_[n].aux = aux; }
+  // Gives a closed node another token range (a node that turns out to stand
+  // for more than it was parsed as: a parenthesised path that is a bound).
+  void set_range(NodeId n, TokenIndex first, TokenIndex last) {
+    nodes_[n].first = first;
+    nodes_[n].last = last;
+  }
   // Makes room for a new node at `at` (for wrapping what was parsed from
   // there on into a new parent): every node from `at` moves one place on,
   // and the new node starts at the old node's first token and covers it

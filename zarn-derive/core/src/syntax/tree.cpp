@@ -1,0 +1,85 @@
+// The tree's storage: one malloc'd node array, reserved once per parse and
+// doubled in the rare case that the reservation was too small. Running out
+// of memory throws std::bad_alloc, as a vector would; the C entry catches it.
+#include "syntax/tree.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace zarn::syntax {
+
+namespace {
+constexpr const char* kKindNames[] = {
+#define ZARN_KIND(Name) #Name,
+#include "syntax/node_kind.def"
+#undef ZARN_KIND
+};
+}  // namespace
+
+const char* kind_name(Kind kind) {
+  return kKindNames[static_cast<std::uint8_t>(kind)];
+}
+
+Tree::Tree(Tree&& other) noexcept
+    : tokens_(other.tokens_),
+      nodes_(other.nodes_),
+      count_(other.count_),
+      cap_(other.cap_) {
+  other.nodes_ = nullptr;
+  other.count_ = other.cap_ = 0;
+}
+
+Tree& Tree::operator=(Tree&& other) noexcept {
+  if (this != &other) {
+    std::free(nodes_);
+    tokens_ = other.tokens_;
+    nodes_ = other.nodes_;
+    count_ = other.count_;
+    cap_ = other.cap_;
+    other.nodes_ = nullptr;
+    other.count_ = other.cap_ = 0;
+  }
+  return *this;
+}
+
+Tree::~Tree() { std::free(nodes_); }
+
+void Tree::reset(const Token* tokens, std::uint32_t reserve) {
+  tokens_ = tokens;
+  count_ = 0;
+  if (reserve < 4) reserve = 4;
+  if (cap_ >= reserve) return;  // A tree parsed again keeps its room.
+  std::free(nodes_);
+  cap_ = 0;
+  nodes_ = static_cast<Node*>(std::malloc(sizeof(Node) * reserve));
+  if (!nodes_) throw std::bad_alloc();
+  cap_ = reserve;
+}
+
+void Tree::grow() {
+  std::uint32_t cap = cap_ ? cap_ * 2 : 16;
+  Node* nodes = static_cast<Node*>(std::realloc(nodes_, sizeof(Node) * cap));
+  if (!nodes) throw std::bad_alloc();
+  nodes_ = nodes;
+  cap_ = cap;
+}
+
+NodeId Tree::open(Kind kind, TokenIndex first) {
+  if (count_ == cap_) grow();
+  nodes_[count_] = Node{kind, 0, 0, 0, first, first};
+  return count_++;
+}
+
+NodeId Tree::insert_parent(NodeId at, Kind kind) {
+  if (count_ == cap_) grow();
+  // The moved nodes keep their relative sizes, so their subtrees stay whole;
+  // every node above `at` is still open and gets its size when closed.
+  std::memmove(nodes_ + at + 1, nodes_ + at, sizeof(Node) * (count_ - at));
+  ++count_;
+  const TokenIndex first = nodes_[at + 1].first;
+  nodes_[at] = Node{kind, 0, 0, 0, first, first};
+  return at;
+}
+
+}  // namespace zarn::syntax
