@@ -1,44 +1,48 @@
-// Expressions, patterns and statements: round trips over every grammar row
-// (print(parse(tokens)) gives back the tokens, spans and spacing included,
-// and the printed tokens parse to an equal tree), precedence and
-// associativity shown as a parenthesised form, and the shapes that decide
-// how a construct was read.
+// Expressions, patterns and statements: every grammar row parses to a tree
+// whose root covers all of its tokens and whose nodes cover whole token trees
+// inside their parents; precedence and associativity shown as a
+// parenthesised form read off the tree; and the forms that decide how a
+// construct was read.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
 #include "lex/lexer.h"
-#include "syntax/syntax.h"
+#include "syntax/dump.h"
+#include "syntax_expr_parse.h"
 #include "tokens/print.h"
 
 namespace zarn::syntax {
 namespace {
 
-Parsed<Expr> parse_text(std::string_view source, tokens::Arena& arena) {
-  lex::LexResult lexed = lex::lex(source, arena);
-  EXPECT_TRUE(lexed.ok()) << lexed.error.text();
-  return parse_expr_tokens(lexed.tokens);
+using test::form;
+
+// One parse, with the tokens the tree borrows. The source must outlive it.
+struct Parsed {
+  tokens::Arena arena;
+  lex::LexResult lexed;
+  Tree tree;
+  tokens::Error error;
+  bool ok = false;
+};
+
+void parse_text(std::string_view source, Parsed& out) {
+  out.lexed = lex::lex(source, out.arena);
+  ASSERT_TRUE(out.lexed.ok()) << out.lexed.error.text();
+  out.ok = test::parse_expr_stream(out.lexed.tokens, out.tree, out.error);
 }
 
-void expect_round_trip(std::string_view source) {
+void expect_parses(std::string_view source) {
   SCOPED_TRACE(std::string(source));
-  tokens::Arena arena;
-  lex::LexResult lexed = lex::lex(source, arena);
-  ASSERT_TRUE(lexed.ok()) << lexed.error.text();
-  Parsed<Expr> parsed = parse_expr_tokens(lexed.tokens);
-  ASSERT_TRUE(parsed.ok()) << parsed.error.text() << " at "
-                           << lex::location("expr", lexed.spans,
-                                            parsed.error.messages()[0].start);
-  TokenStream printed;
-  print(*parsed.value, printed);
-  ASSERT_EQ(tokens::debug_dump(printed), tokens::debug_dump(lexed.tokens));
-  EXPECT_TRUE(printed == lexed.tokens);
-  Parsed<Expr> again = parse_expr_tokens(printed);
-  ASSERT_TRUE(again.ok()) << again.error.text();
-  EXPECT_TRUE(*again.value == *parsed.value);
-  Expr copy = *parsed.value;  // Deep copy.
-  EXPECT_TRUE(copy == *parsed.value);
+  Parsed parsed;
+  parse_text(source, parsed);
+  ASSERT_TRUE(parsed.ok) << parsed.error.text() << " at "
+                         << lex::location("expr", parsed.lexed.spans,
+                                          parsed.error.messages()[0].start);
+  EXPECT_EQ(parsed.tree.kind(0), Kind::Expr);
+  EXPECT_EQ(check_tree(parsed.tree, parsed.lexed.tokens.size()), "")
+      << dump(parsed.tree);
 }
 
 // Expressions by grammar row; blocks stand for statement rows.
@@ -113,12 +117,12 @@ constexpr std::string_view kExprs[] = {
     "format!(\"{}\", x).len()",
 };
 
-TEST(SyntaxExpr, RoundTrip) {
-  for (std::string_view source : kExprs) expect_round_trip(source);
+TEST(SyntaxExpr, EveryRowParsesToWholeTrees) {
+  for (std::string_view source : kExprs) expect_parses(source);
 }
 
 // Patterns, each in a `match` arm and a `let`.
-TEST(SyntaxExpr, PatternRoundTrip) {
+TEST(SyntaxExpr, PatternsParseToWholeTrees) {
   constexpr std::string_view kPats[] = {
       "_", "x", "mut x", "ref x", "ref mut x", "x @ 1..=5", "x @ Some(_)",
       "1", "-1", "'a'", "\"s\"", "b'a'", "true", "1..=9", "'a'..='z'",
@@ -130,63 +134,133 @@ TEST(SyntaxExpr, PatternRoundTrip) {
       "&(a, b)", "m!(x)", "a::m![y]", "A | B", "| A | B", "Some(A | B)",
       "(A | B, C)", "S { a: A | B }", "r#type"};
   for (std::string_view pat : kPats) {
-    expect_round_trip("match v { " + std::string(pat) + " => {} }");
-    expect_round_trip("{ let " + std::string(pat) + " = v; }");
+    expect_parses("match v { " + std::string(pat) + " => {} }");
+    expect_parses("{ let " + std::string(pat) + " = v; }");
   }
 }
 
-// The tree printed with every operator node in parentheses.
-std::string shape(const Expr& e) {
-  auto text = [](const auto& node) {
-    TokenStream out;
-    print(node, out);
-    return tokens::to_source(out);
+// The text of tokens [first, last): each token's text, a blank after every
+// token but a joint punctuation mark, groups as their delimiters.
+std::string token_text(const Tree& t, TokenIndex first, TokenIndex last) {
+  TokenStream out;
+  out.append(t.tokens() + first, t.tokens() + last);
+  return tokens::to_source(out);
+}
+
+std::string text(const Tree& t, NodeId n) {
+  return token_text(t, t.at(n).first, t.at(n).last);
+}
+
+// The first child that is not an outer attribute.
+NodeId skip_attributes(const Tree& t, NodeId n) {
+  NodeId c = t.first_child(n);
+  while (c < t.end(n) && t.kind(c) == Kind::Attribute) c = t.end(c);
+  return c;
+}
+
+// The first token of `n` after its outer attributes.
+TokenIndex own_start(const Tree& t, NodeId n) {
+  NodeId c = t.first_child(n);
+  TokenIndex at = t.at(n).first;
+  for (; c < t.end(n) && t.kind(c) == Kind::Attribute; c = t.end(c)) {
+    at = t.at(c).last;
+  }
+  return at;
+}
+
+std::string shape(const Tree& t, NodeId n);
+
+// A Binary chain folded from the left: operands are its children, operators
+// the tokens between them.
+std::string binary_shape(const Tree& t, NodeId n) {
+  NodeId c = skip_attributes(t, n);
+  std::string out = shape(t, c);
+  TokenIndex at = t.at(c).last;
+  for (c = t.end(c); c < t.end(n); c = t.end(c)) {
+    std::string op = token_text(t, at, t.at(c).first);
+    if (t.kind(c) != Kind::Expr) {
+      out = "(" + out + " as " + text(t, c) + ")";
+    } else if (op == ".." || op == "..=") {
+      out = "(" + out + op + shape(t, c) + ")";
+    } else {
+      out = "(" + out + " " + op + " " + shape(t, c) + ")";
+    }
+    at = t.at(c).last;
+  }
+  if (at < t.at(n).last) out = "(" + out + token_text(t, at, t.at(n).last) + ")";
+  return out;
+}
+
+// A Postfix chain: the base, then each operator read off the tokens after it.
+std::string postfix_shape(const Tree& t, NodeId n) {
+  NodeId base = skip_attributes(t, n);
+  std::string out = shape(t, base);
+  NodeId c = t.end(base);
+  TokenIndex i = t.at(base).last;
+  const Token* toks = t.tokens();
+  auto skip_group = [&](TokenIndex g) {
+    TokenIndex end = g + 1 + toks[g].extent;
+    while (c < t.end(n) && t.at(c).first < end) c = t.end(c);
+    return end;
   };
-  if (auto* n = get_if<ExprBinary>(&e.kind)) {
-    return "(" + shape(*n->left) + " " + n->op.text() + " " + shape(*n->right) +
-           ")";
+  while (i < t.at(n).last) {
+    if (toks[i].is_punct('?')) {
+      out = "(" + out + "?)";
+      ++i;
+    } else if (toks[i].is_group(Delimiter::Bracket)) {
+      out = "(" + out + "[" + shape(t, c) + "])";
+      i = skip_group(i);
+    } else if (toks[i].is_group(Delimiter::Parenthesis)) {
+      i = skip_group(i);
+      out = token_text(t, t.at(n).first, i);  // A call is shown as written.
+    } else {  // `.` and a member.
+      std::string member(toks[i + 1].text);
+      i += 2;
+      if (i < t.at(n).last && (toks[i].is_punct(':') ||
+                               toks[i].is_group(Delimiter::Parenthesis))) {
+        while (!toks[i].is_group(Delimiter::Parenthesis)) ++i;
+        i = skip_group(i);
+        out = "(" + out + "." + member + "())";
+      } else {
+        out = "(" + out + "." + member + ")";
+      }
+    }
   }
-  if (auto* n = get_if<ExprAssign>(&e.kind)) {
-    return "(" + shape(*n->left) + " = " + shape(*n->right) + ")";
+  return out;
+}
+
+// The tree printed with every operator node in parentheses.
+std::string shape(const Tree& t, NodeId n) {
+  const Token& op = t.token(own_start(t, n));
+  NodeId inner = skip_attributes(t, n);
+  NodeId last = inner;
+  for (NodeId c = inner; c < t.end(n); c = t.end(c)) last = c;
+  switch (form(t, n)) {
+    case ExprForm::Binary:
+      return binary_shape(t, n);
+    case ExprForm::Postfix:
+      return postfix_shape(t, n);
+    case ExprForm::Range: {
+      TokenIndex eq = own_start(t, n) + 2;
+      bool closed = eq < t.at(n).last && t.token(eq).is_punct('=');
+      return std::string(closed ? "(..=" : "(..") +
+             (inner < t.end(n) ? shape(t, inner) : "") + ")";
+    }
+    case ExprForm::Unary:
+      return "(" + std::string(op.text) + shape(t, inner) + ")";
+    case ExprForm::Reference:
+      return std::string("(&") +
+             (t.token(own_start(t, n) + 1).is_word("mut") ? "mut " : "") +
+             shape(t, inner) + ")";
+    case ExprForm::Closure:
+      return "(|| " + shape(t, last) + ")";
+    case ExprForm::Let:
+      return "(let " + text(t, inner) + " = " + shape(t, t.end(inner)) + ")";
+    case ExprForm::Return:
+      return "(return " + (inner < t.end(n) ? shape(t, inner) : "") + ")";
+    default:
+      return text(t, n);
   }
-  if (auto* n = get_if<ExprRange>(&e.kind)) {
-    return "(" + (n->start ? shape(*n->start) : "") +
-           (n->limits.closed() ? "..=" : "..") +
-           (n->end ? shape(*n->end) : "") + ")";
-  }
-  if (auto* n = get_if<ExprCast>(&e.kind)) {
-    return "(" + shape(*n->expr) + " as " + text(*n->ty) + ")";
-  }
-  if (auto* n = get_if<ExprUnary>(&e.kind)) {
-    return "(" + std::string(n->op.text) + shape(*n->expr) + ")";
-  }
-  if (auto* n = get_if<ExprReference>(&e.kind)) {
-    return std::string("(&") + (n->mut_token ? "mut " : "") +
-           shape(*n->expr) + ")";
-  }
-  if (auto* n = get_if<ExprTry>(&e.kind)) {
-    return "(" + shape(*n->expr) + "?)";
-  }
-  if (auto* n = get_if<ExprIndex>(&e.kind)) {
-    return "(" + shape(*n->expr) + "[" + shape(*n->index) + "])";
-  }
-  if (auto* n = get_if<ExprField>(&e.kind)) {
-    return "(" + shape(*n->base) + "." + std::string(n->member.text) + ")";
-  }
-  if (auto* n = get_if<ExprMethodCall>(&e.kind)) {
-    return "(" + shape(*n->receiver) + "." + std::string(n->method.text) +
-           "())";
-  }
-  if (auto* n = get_if<ExprClosure>(&e.kind)) {
-    return "(|| " + shape(*n->body) + ")";
-  }
-  if (auto* n = get_if<ExprLet>(&e.kind)) {
-    return "(let " + text(*n->pat) + " = " + shape(*n->expr) + ")";
-  }
-  if (auto* n = get_if<ExprReturn>(&e.kind)) {
-    return "(return " + (n->expr ? shape(*n->expr) : "") + ")";
-  }
-  return text(e);
 }
 
 TEST(SyntaxExpr, PrecedenceAndAssociativity) {
@@ -236,69 +310,89 @@ TEST(SyntaxExpr, PrecedenceAndAssociativity) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.source));
-    tokens::Arena arena;
-    Parsed<Expr> parsed = parse_text(c.source, arena);
-    ASSERT_TRUE(parsed.ok()) << parsed.error.text();
-    EXPECT_EQ(shape(*parsed.value), c.shape);
+    Parsed parsed;
+    parse_text(c.source, parsed);
+    ASSERT_TRUE(parsed.ok) << parsed.error.text();
+    EXPECT_EQ(shape(parsed.tree, 0), c.shape) << dump(parsed.tree);
   }
 }
 
 // What a construct was read as.
-TEST(SyntaxExpr, Shapes) {
-  tokens::Arena arena;
-  auto expr = [&](std::string_view source) {
-    Parsed<Expr> parsed = parse_text(source, arena);
-    EXPECT_TRUE(parsed.ok()) << source << ": " << parsed.error.text();
-    return parsed.ok() ? *parsed.value : Expr{};
+TEST(SyntaxExpr, Forms) {
+  auto root_form = [](std::string_view source) {
+    Parsed parsed;
+    parse_text(source, parsed);
+    EXPECT_TRUE(parsed.ok) << source << ": " << parsed.error.text();
+    return parsed.ok ? test::form_name(form(parsed.tree, 0)) : "";
   };
-  auto block_stmts = [&](std::string_view source) {
-    Expr e = expr(source);
-    auto* block = get_if<ExprBlock>(&e.kind);
-    return block ? block->block.stmts : std::vector<Stmt>{};
-  };
-  EXPECT_TRUE(holds_alternative<ExprParen>(expr("(a)").kind));
-  EXPECT_TRUE(holds_alternative<ExprTuple>(expr("(a,)").kind));
-  EXPECT_TRUE(holds_alternative<ExprRepeat>(expr("[a; 2]").kind));
-  EXPECT_TRUE(holds_alternative<ExprMacro>(expr("m!(x)").kind));
-  EXPECT_TRUE(holds_alternative<ExprRawAddr>(expr("&raw const x").kind));
+  EXPECT_EQ(root_form("(a)"), "Paren");
+  EXPECT_EQ(root_form("(a,)"), "Tuple");
+  EXPECT_EQ(root_form("[a; 2]"), "Repeat");
+  EXPECT_EQ(root_form("m!(x)"), "Macro");
+  EXPECT_EQ(root_form("&raw const x"), "RawAddr");
   // `raw` alone is a variable.
-  EXPECT_TRUE(holds_alternative<ExprReference>(expr("&raw").kind));
+  EXPECT_EQ(root_form("&raw"), "Reference");
   // `a.0.1` keeps the float literal as one member.
   {
-    Expr e = expr("a.0.1");
-    ASSERT_TRUE(holds_alternative<ExprField>(e.kind));
-    EXPECT_EQ(get<ExprField>(e.kind).member.text, "0.1");
+    Parsed parsed;
+    parse_text("a.0.1", parsed);
+    ASSERT_TRUE(parsed.ok) << parsed.error.text();
+    ASSERT_EQ(form(parsed.tree, 0), ExprForm::Postfix);
+    EXPECT_EQ(parsed.tree.token(2).text, "0.1");
+    EXPECT_EQ(parsed.tree.at(0).last, 3u);
   }
   // In a condition `S {` is not a struct literal; in parentheses it is.
   {
-    Expr e = expr("if a == S { }");
-    const auto& cond = *get<ExprIf>(e.kind).cond;
-    EXPECT_TRUE(holds_alternative<ExprPath>(
-        get<ExprBinary>(cond.kind).right->kind));
+    Parsed parsed;
+    parse_text("if a == S { }", parsed);
+    ASSERT_TRUE(parsed.ok) << parsed.error.text();
+    const Tree& t = parsed.tree;
+    ASSERT_EQ(form(t, 0), ExprForm::If);
+    NodeId cond = t.first_child(0);
+    ASSERT_EQ(form(t, cond), ExprForm::Binary);
+    NodeId right = t.end(t.first_child(cond));
+    EXPECT_EQ(form(t, right), ExprForm::Path);
+    EXPECT_EQ(t.kind(t.end(cond)), Kind::Block);
   }
+}
+
+// The statements of a block expression: "let", "expr", "item" or "empty"
+// per statement.
+std::string statements(std::string_view source) {
+  Parsed parsed;
+  parse_text(source, parsed);
+  EXPECT_TRUE(parsed.ok) << source << ": " << parsed.error.text();
+  if (!parsed.ok) return "";
+  const Tree& t = parsed.tree;
+  NodeId block = skip_attributes(t, 0);
+  EXPECT_EQ(t.kind(block), Kind::Block);
+  std::string out;
+  for (NodeId s = t.first_child(block); s < t.end(block); s = t.end(s)) {
+    if (t.kind(s) != Kind::Stmt) continue;  // Inner attributes.
+    NodeId c = skip_attributes(t, s);
+    const char* what = c < t.end(s) && t.kind(c) == Kind::Pat    ? "let"
+                       : c < t.end(s)                            ? "expr"
+                       : t.at(s).last - t.at(s).first == 1 &&
+                               t.token(t.at(s).first).is_punct(';')
+                           ? "empty"
+                           : "item";
+    out += (out.empty() ? "" : " ") + std::string(what);
+  }
+  return out;
+}
+
+TEST(SyntaxExpr, Statements) {
   // A block-like expression statement ends without `;`; `.` continues it.
-  EXPECT_EQ(block_stmts("{ if a {} - 1 }").size(), 2u);
-  EXPECT_EQ(block_stmts("{ match x {}.f() - 1 }").size(), 1u);
-  EXPECT_EQ(block_stmts("{ m! {} x }").size(), 2u);
-  // Item statements are kept as tokens, ending at their body or `;`.
-  {
-    std::vector<Stmt> stmts =
-        block_stmts("{ struct S(u8); const N: usize = { 3 }; fn f() {} x }");
-    ASSERT_EQ(stmts.size(), 4u);
-    EXPECT_TRUE(holds_alternative<StmtItem>(stmts[0].kind));
-    EXPECT_TRUE(holds_alternative<StmtItem>(stmts[1].kind));
-    EXPECT_TRUE(holds_alternative<StmtItem>(stmts[2].kind));
-    EXPECT_TRUE(holds_alternative<StmtExpr>(stmts[3].kind));
-  }
+  EXPECT_EQ(statements("{ if a {} - 1 }"), "expr expr");
+  EXPECT_EQ(statements("{ match x {}.f() - 1 }"), "expr");
+  EXPECT_EQ(statements("{ m! {} x }"), "expr expr");
+  // Item statements are taken as tokens, ending at their body or `;`.
+  EXPECT_EQ(statements("{ struct S(u8); const N: usize = { 3 }; fn f() {} x }"),
+            "item item item expr");
   // `static ||` and `const { }` are expressions, `static X` an item.
-  {
-    std::vector<Stmt> stmts =
-        block_stmts("{ static X: u8 = 1; const { 1 }; static || 1; }");
-    ASSERT_EQ(stmts.size(), 3u);
-    EXPECT_TRUE(holds_alternative<StmtItem>(stmts[0].kind));
-    EXPECT_TRUE(holds_alternative<StmtExpr>(stmts[1].kind));
-    EXPECT_TRUE(holds_alternative<StmtExpr>(stmts[2].kind));
-  }
+  EXPECT_EQ(statements("{ static X: u8 = 1; const { 1 }; static || 1; }"),
+            "item expr expr");
+  EXPECT_EQ(statements("{ #![a] let x = 1; ; #[b] f() }"), "let empty expr");
 }
 
 // An expression handed over by macro_rules! sits in an invisible group,
@@ -312,15 +406,17 @@ TEST(SyntaxExpr, InvisibleGroup) {
   stream.append(inner.tokens);
   stream.close_group(at);
   stream.append(tail.tokens);
-  Parsed<Expr> parsed = parse_expr_tokens(stream);
-  ASSERT_TRUE(parsed.ok()) << parsed.error.text();
+  Tree tree;
+  tokens::Error error;
+  ASSERT_TRUE(test::parse_expr_stream(stream, tree, error)) << error.text();
+  EXPECT_EQ(check_tree(tree, stream.size()), "");
   // The group keeps `a + b` together: the product's left side is the group.
-  const auto& product = get<ExprBinary>(parsed.value->kind);
-  EXPECT_EQ(product.op.text(), "*");
-  EXPECT_TRUE(holds_alternative<ExprGroup>(product.left->kind));
-  TokenStream printed;
-  print(*parsed.value, printed);
-  EXPECT_TRUE(printed == stream);
+  ASSERT_EQ(form(tree, 0), ExprForm::Binary);
+  NodeId left = tree.first_child(0);
+  EXPECT_EQ(form(tree, left), ExprForm::Group);
+  EXPECT_EQ(tree.at(left).last, 4u);
+  EXPECT_TRUE(tree.token(4).is_punct('*'));
+  EXPECT_EQ(form(tree, tree.end(left)), ExprForm::Path);
 }
 
 }  // namespace

@@ -1,67 +1,87 @@
-// Expressions under the traversals (what the hooks see inside array lengths
-// and const arguments, what a rewrite changes), malformed expressions with
-// their messages and positions, and nesting far past the bound.
+// What the tree holds inside expressions (the Lifetime, TypePath, Path and
+// BoundLifetimes nodes that the usage walk and the lifetime rewrite read,
+// inside array lengths and const arguments too, and none inside macros or
+// item statements), malformed expressions with their messages and positions,
+// and nesting far past the bound.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lex/lexer.h"
-#include "syntax/syntax.h"
-#include "tokens/print.h"
 #include "stack_probe.h"
+#include "syntax/dump.h"
+#include "syntax/parse.h"
+#include "syntax/views.h"
+#include "syntax_expr_parse.h"
+#include "tokens/print.h"
 
 namespace zarn::syntax {
 namespace {
 
 // The node's tokens as source text without blanks, which keeps the expected
 // strings short: `size_of::<T>`, `&'cU`.
-template <class T>
-std::string text(const T& node) {
+std::string text(const Tree& t, NodeId n) {
   TokenStream out;
-  print(node, out);
+  t.print(n, out);
   std::string source = tokens::to_source(out);
   std::erase(source, ' ');
   return source;
 }
 
-// Records, in order, the hooks that the usage analysis overrides, plus the
-// path and macro hooks: "type:T", "path:size_of::<T>", "'a", "for<'a>",
-// "macro:m".
-struct Recorder : Visit {
-  std::vector<std::string> seen;
-  void visit_type(const Type& node) override {
-    if (holds_alternative<TypePath>(node.kind)) {
-      seen.push_back("type:" + text(node));
+// The nodes a walk over the tree meets that the usage analysis reads, plus
+// paths and macro invocations, in order: "type:T" (a TypePath),
+// "path:size_of::<T>", "'a", "for<'a>", "macro:m".
+std::string record(const Tree& t, NodeId root = 0) {
+  std::string out;
+  auto add = [&](const std::string& what) {
+    out += (out.empty() ? "" : " ") + what;
+  };
+  for (NodeId n = root; n < t.end(root); ++n) {
+    switch (t.kind(n)) {
+      case Kind::TypePath:
+        add("type:" + text(t, n));
+        break;
+      case Kind::Path:
+        add("path:" + text(t, n));
+        break;
+      case Kind::Lifetime:
+        add("'" + std::string(t.token(lifetime_ident(t, n)).plain()));
+        break;
+      case Kind::BoundLifetimes:
+        add(text(t, n));
+        break;
+      case Kind::Expr:
+        if (test::form(t, n) == ExprForm::Macro) {
+          NodeId path = n + 1;  // The last child; attributes come first.
+          for (NodeId c = path; c < t.end(n); c = t.end(c)) path = c;
+          add("macro:" + text(t, path));
+        }
+        break;
+      default:
+        break;
     }
-    walk_type(*this, node);
   }
-  void visit_path(const Path& node) override {
-    seen.push_back("path:" + text(node));
-    walk_path(*this, node);
-  }
-  void visit_lifetime(const Lifetime& node) override {
-    seen.push_back("'" + std::string(node.ident.plain()));
-  }
-  void visit_bound_lifetimes(const BoundLifetimes& node) override {
-    seen.push_back(text(node));
-    walk_bound_lifetimes(*this, node);
-  }
-  void visit_macro(const Macro& node) override {
-    seen.push_back("macro:" + text(node.path));
-    walk_macro(*this, node);
-  }
+  return out;
+}
+
+// One parse, with the tokens the tree borrows. The source must outlive it.
+struct Parsed {
+  tokens::Arena arena;
+  lex::LexResult lexed;
+  Tree tree;
+  tokens::Error error;
+  bool ok = false;
 };
 
-std::string join(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const std::string& part : parts) out += (out.empty() ? "" : " ") + part;
-  return out;
+void parse_text(std::string_view source, Parsed& out) {
+  out.lexed = lex::lex(source, out.arena);
+  ASSERT_TRUE(out.lexed.ok()) << out.lexed.error.text();
+  out.ok = test::parse_expr_stream(out.lexed.tokens, out.tree, out.error);
 }
 
 struct WalkCase {
@@ -75,7 +95,7 @@ constexpr WalkCase kWalkCases[] = {
     {"N", "path:N"},
     {"N * 2 + M::<T>::C", "path:N path:M::<T>::C type:T path:T"},
     {"size_of::<T>()", "path:size_of::<T> type:T path:T"},
-    {"<T as Tr<U>>::f()", "type:T path:T path:Tr<U>::f type:U path:U"},
+    {"<T as Tr<U>>::f()", "type:T path:T path:Tr<U> type:U path:U path:::f"},
     {"x.m::<T>(y as U)",
      "path:x type:T path:T path:y type:U path:U"},
     {"S::<T> { a: u, ..V::d() }", "path:S::<T> type:T path:T path:u path:V::d"},
@@ -94,16 +114,13 @@ constexpr WalkCase kWalkCases[] = {
     {"{ fn f<T>(t: T) -> T { t } struct S<'a>(&'a T); 0 }", ""},
 };
 
-TEST(SyntaxExprWalk, HooksSeeWhatExpressionsHold) {
+TEST(SyntaxExprWalk, TheTreeHoldsWhatExpressionsHold) {
   for (const WalkCase& c : kWalkCases) {
     SCOPED_TRACE(std::string(c.source));
-    tokens::Arena arena;
-    lex::LexResult lexed = lex::lex(c.source, arena);
-    Parsed<Expr> parsed = parse_expr_tokens(lexed.tokens);
-    ASSERT_TRUE(parsed.ok()) << parsed.error.text();
-    Recorder r;
-    r.visit_expr(*parsed.value);
-    EXPECT_EQ(join(r.seen), c.seen);
+    Parsed parsed;
+    parse_text(c.source, parsed);
+    ASSERT_TRUE(parsed.ok) << parsed.error.text();
+    EXPECT_EQ(record(parsed.tree), c.seen) << dump(parsed.tree);
   }
 }
 
@@ -113,33 +130,33 @@ TEST(SyntaxExprWalk, ExpressionsInsideDeriveInputs) {
   tokens::Arena arena;
   lex::LexResult lexed = lex::lex(
       "struct A { a: [u8; size_of::<T>() * N], b: B<{ |x: &'c U| x }> }", arena);
-  Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
-  ASSERT_TRUE(parsed.ok()) << parsed.error.text();
-  Recorder r;
-  r.visit_derive_input(*parsed.value);
-  EXPECT_EQ(join(r.seen),
+  Tree tree;
+  tokens::Error error;
+  ASSERT_TRUE(parse_derive_input(lexed.tokens, tree, error)) << error.text();
+  EXPECT_EQ(record(tree),
             "type:u8 path:u8 path:size_of::<T> type:T path:T path:N "
             "type:B<{|x:&'cU|x}> path:B<{|x:&'cU|x}> 'c type:U "
             "path:U path:x");
 }
 
-// Replaces lifetime `a` by `'static` and type `T` by `X` everywhere the walk
-// reaches.
-struct Rewrite : Fold {
-  Lifetime fold_lifetime(Lifetime node) override {
-    if (node.ident.plain() == "a") node.ident.text = "static";
-    return node;
-  }
-  Type fold_type(Type node) override {
-    auto* path = get_if<TypePath>(&node.kind);
-    if (path && !path->qself && path->path.segments.size() == 1 &&
-        path->path.segments.items[0].ident.plain() == "T") {
-      path->path.segments.items[0].ident.text = "X";
-      return node;
+// Copies the tree's tokens, renaming lifetime `a` to `'static` and type `T`
+// to `X` at every Lifetime node and every TypePath that is exactly `T`: the
+// nodes a lifetime rewrite substitutes at.
+std::string rewrite(const Tree& t, const TokenStream& tokens) {
+  TokenStream out = tokens;
+  for (NodeId n = 0; n < t.size(); ++n) {
+    if (t.kind(n) == Kind::Lifetime) {
+      Token& ident = out.tokens[lifetime_ident(t, n)];
+      if (ident.plain() == "a") ident.text = "static";
+    } else if (t.kind(n) == Kind::TypePath) {
+      TokenIndex ident = single_ident_path(t, n);
+      if (ident != kNoToken && t.token(ident).plain() == "T") {
+        out.tokens[ident].text = "X";
+      }
     }
-    return walk_type(*this, std::move(node));
   }
-};
+  return tokens::to_source(out);
+}
 
 TEST(SyntaxExprWalk, RewriteReachesLabelsBindersAndTypesButNotMacros) {
   struct Case {
@@ -157,18 +174,13 @@ TEST(SyntaxExprWalk, RewriteReachesLabelsBindersAndTypesButNotMacros) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.source));
+    Parsed parsed;
+    parse_text(c.source, parsed);
+    ASSERT_TRUE(parsed.ok) << parsed.error.text();
     tokens::Arena arena;
-    lex::LexResult lexed = lex::lex(c.source, arena);
-    Parsed<Expr> parsed = parse_expr_tokens(lexed.tokens);
-    ASSERT_TRUE(parsed.ok()) << parsed.error.text();
-    Expr original = *parsed.value;
-    Rewrite rewrite;
-    Expr out = rewrite.fold_expr(*parsed.value);
     lex::LexResult expected = lex::lex(c.rewritten, arena);
-    TokenStream printed;
-    print(out, printed);
-    EXPECT_EQ(tokens::to_source(printed), tokens::to_source(expected.tokens));
-    EXPECT_TRUE(*parsed.value == original);  // The input is left alone.
+    EXPECT_EQ(rewrite(parsed.tree, parsed.lexed.tokens),
+              tokens::to_source(expected.tokens));
   }
 }
 
@@ -204,13 +216,11 @@ TEST(SyntaxExprErrors, MessagesAndPositions) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.source));
-    tokens::Arena arena;
-    lex::LexResult lexed = lex::lex(c.source, arena);
-    ASSERT_TRUE(lexed.ok());
-    Parsed<Expr> parsed = parse_expr_tokens(lexed.tokens);
-    ASSERT_FALSE(parsed.ok());
+    Parsed parsed;
+    parse_text(c.source, parsed);
+    ASSERT_FALSE(parsed.ok);
     EXPECT_EQ(parsed.error.text(), c.message);
-    lex::Position at = lexed.spans.at(parsed.error.messages()[0].start);
+    lex::Position at = parsed.lexed.spans.at(parsed.error.messages()[0].start);
     EXPECT_EQ(at.column, c.column);
   }
 }
@@ -222,8 +232,15 @@ using test::kCheckBudget;
 using test::kStack;
 using test::stack_high_water;
 
+// How a nest is built: by the parser recursing (groups, prefixes, `else if`,
+// closures, right-associative assignment), which the nesting bound stops, or
+// by a loop (left-associative operators, postfix chains), which puts every
+// link into one node and so nests nothing.
+enum class Nest { Recursion, Loop };
+
 struct DeepCase {
   std::string_view name;
+  Nest nest;
   std::string_view prefix, open, core, close, suffix;
   std::string source(std::size_t levels) const {
     std::string out(prefix);
@@ -234,20 +251,31 @@ struct DeepCase {
   }
 };
 
-// Nests that recurse (groups, prefixes, `else if`, closures) and chains that
-// a loop builds into deep trees (operators, postfix).
 constexpr DeepCase kDeepCases[] = {
-    {"parentheses", "", "(", "1", ")", ""},
-    {"blocks", "", "{", "1", "}", ""},
-    {"unary minus", "", "-", "1", "", ""},
-    {"references", "", "&", "x", "", ""},
-    {"else if", "", "if a {} else ", "{}", "", ""},
-    {"closures", "", "|x| ", "x", "", ""},
-    {"sums", "", "a + ", "a", "", ""},
-    {"assignments", "", "a = ", "a", "", ""},
-    {"method calls", "", "", "a", ".f()", ""},
-    {"patterns", "match x { ", "(", "_", ")", " => {} }"},
+    {"parentheses", Nest::Recursion, "", "(", "1", ")", ""},
+    {"blocks", Nest::Recursion, "", "{", "1", "}", ""},
+    {"unary minus", Nest::Recursion, "", "-", "1", "", ""},
+    {"references", Nest::Recursion, "", "&", "x", "", ""},
+    {"else if", Nest::Recursion, "", "if a {} else ", "{}", "", ""},
+    {"closures", Nest::Recursion, "", "|x| ", "x", "", ""},
+    {"sums", Nest::Loop, "", "a + ", "a", "", ""},
+    {"assignments", Nest::Recursion, "", "a = ", "a", "", ""},
+    {"method calls", Nest::Loop, "", "", "a", ".f()", ""},
+    {"patterns", Nest::Recursion, "match x { ", "(", "_", ")", " => {} }"},
 };
+
+// The depth of the deepest node: the walks are loops, so this is only the
+// shape of the tree.
+std::size_t tree_depth(const Tree& t) {
+  std::vector<NodeId> ends;
+  std::size_t deepest = 0;
+  for (NodeId i = 0; i < t.size(); ++i) {
+    while (!ends.empty() && ends.back() <= i) ends.pop_back();
+    ends.push_back(t.end(i));
+    deepest = std::max(deepest, ends.size());
+  }
+  return deepest;
+}
 
 TEST(SyntaxExprDepth, FarBeyondTheBoundIsAnErrorNotACrash) {
   constexpr std::size_t kLevels = 100'000;
@@ -258,27 +286,38 @@ TEST(SyntaxExprDepth, FarBeyondTheBoundIsAnErrorNotACrash) {
     std::string source = c.source(kLevels);  // Token texts view it.
     lex::LexResult lexed = lex::lex(source, arena);
     ASSERT_TRUE(lexed.ok());
-    std::string message;
+    Tree tree;
+    tokens::Error error;
+    bool ok = false;
     std::size_t used = stack_high_water(stack, [&] {
-      Parsed<Expr> parsed = parse_expr_tokens(lexed.tokens);
-      if (!parsed.ok()) message = parsed.error.text();
+      ok = test::parse_expr_stream(lexed.tokens, tree, error);
     });
-    EXPECT_EQ(message.rfind("nesting too deep", 0), 0u) << message;
+    if (c.nest == Nest::Recursion) {
+      ASSERT_FALSE(ok);
+      EXPECT_EQ(error.text().rfind("nesting too deep", 0), 0u) << error.text();
+    } else {
+      ASSERT_TRUE(ok) << error.text();
+      EXPECT_EQ(check_tree(tree, lexed.tokens.size()), "");
+      EXPECT_LE(tree_depth(tree), 8u);
+    }
     EXPECT_LT(used, kCheckBudget ? kBudget : kStack);
   }
 }
 
-// The deepest accepted nest prints, visits, folds and is destroyed within
-// half the small stack; the figures are printed.
-TEST(SyntaxExprDepth, AtTheBoundEveryWalkFits) {
+// The deepest accepted nest of each recursive kind parses within half the
+// small stack, and the walk over it is a loop; the figures are printed.
+TEST(SyntaxExprDepth, AtTheBoundTheParseFits) {
   std::vector<unsigned char> stack(kStack);
   for (const DeepCase& c : kDeepCases) {
+    if (c.nest != Nest::Recursion) continue;
     SCOPED_TRACE(std::string(c.name));
     auto parses = [&](std::size_t levels) {
       tokens::Arena arena;
       std::string source = c.source(levels);
       lex::LexResult lexed = lex::lex(source, arena);
-      return parse_expr_tokens(lexed.tokens).ok();
+      Tree tree;
+      tokens::Error error;
+      return test::parse_expr_stream(lexed.tokens, tree, error);
     };
     std::size_t lo = 0, hi = 2 * static_cast<std::size_t>(kMaxNestingDepth);
     ASSERT_TRUE(parses(lo));
@@ -290,33 +329,19 @@ TEST(SyntaxExprDepth, AtTheBoundEveryWalkFits) {
     tokens::Arena arena;
     std::string source = c.source(lo);
     lex::LexResult lexed = lex::lex(source, arena);
-    std::optional<Expr> tree;
+    Tree tree;
+    tokens::Error error;
+    bool ok = false;
     std::size_t parse = stack_high_water(stack, [&] {
-      Parsed<Expr> parsed = parse_expr_tokens(lexed.tokens);
-      if (parsed.ok()) tree = std::move(parsed.value);
+      ok = test::parse_expr_stream(lexed.tokens, tree, error);
     });
-    ASSERT_TRUE(tree.has_value());
-    std::size_t printing = stack_high_water(stack, [&] {
-      TokenStream printed;
-      print(*tree, printed);
-      EXPECT_TRUE(printed == lexed.tokens);
-    });
-    std::size_t visiting = stack_high_water(stack, [&] {
-      Recorder r;
-      r.visit_expr(*tree);
-    });
-    std::size_t folding = stack_high_water(stack, [&] {
-      Fold identity;
-      Expr folded = identity.fold_expr(*tree);
-      EXPECT_TRUE(folded == *tree);
-    });
-    std::size_t destroying = stack_high_water(stack, [&] { tree.reset(); });
-    std::printf("depth %-13s %3zu levels; stack bytes: parse %zu, print %zu, "
-                "visit %zu, copy+fold+compare+destroy %zu, destroy %zu\n",
-                std::string(c.name).c_str(), lo, parse, printing, visiting,
-                folding, destroying);
-    EXPECT_LT(std::max({parse, printing, visiting, folding, destroying}),
-              kCheckBudget ? kBudget : kStack);
+    ASSERT_TRUE(ok) << error.text();
+    std::size_t walking = stack_high_water(stack, [&] { record(tree); });
+    std::printf("depth %-13s %3zu levels, tree depth %3zu; stack bytes: parse "
+                "%zu, walk %zu\n",
+                std::string(c.name).c_str(), lo, tree_depth(tree), parse,
+                walking);
+    EXPECT_LT(std::max(parse, walking), kCheckBudget ? kBudget : kStack);
   }
 }
 

@@ -1,15 +1,11 @@
 // Parsing patterns: wildcards, bindings, literals, ranges, paths, tuple and
 // struct patterns, slices, references, alternatives, rest patterns, macro
-// invocations and parenthesised or invisible-group patterns.
-#include <utility>
-
-#include "syntax/expr.h"
+// invocations and parenthesised or invisible-group patterns. Each pattern is
+// one Pat node; its sub-patterns are Pat children, and the paths, types and
+// expressions in it (a range's bounds included) are children as well.
 #include "syntax/parse_expr_internal.h"
-#include "syntax/parse_internal.h"
 
-namespace zarn::syntax {
-
-namespace internal {
+namespace zarn::syntax::internal {
 
 namespace {
 
@@ -20,15 +16,13 @@ bool peek_literal(const Parser& p, std::size_t n = 0) {
 }
 
 // `1`, `-1`, `'a'`, `true`
-Pat parse_pat_lit(Parser& p) {
-  PatLit lit;
-  if (p.peek_punct('-')) lit.minus = p.bump();
+void parse_pat_lit(Parser& p) {
+  if (p.peek_punct('-')) p.bump();
   if (!peek_literal(p)) {
     p.fail_expected("literal");
-    return {};
+    return;
   }
-  lit.lit = p.bump();
-  return Pat{std::move(lit)};
+  p.bump();
 }
 
 bool peek_range_end(const Parser& p) {
@@ -37,219 +31,179 @@ bool peek_range_end(const Parser& p) {
 }
 
 // A range bound: a literal, a negative literal or a path.
-Pat parse_range_bound(Parser& p) {
-  if (peek_literal(p) || p.peek_punct('-')) return parse_pat_lit(p);
-  PatPath path;
-  parse_qpath(p, PathStyle::Expr, path.qself, path.path);
-  return Pat{std::move(path)};
-}
-
-// `...` in a pattern: the inclusive range of editions before 2021.
-RangeLimits parse_pat_range_limits(Parser& p) {
-  if (!p.peek_puncts("...")) return parse_range_limits(p);
-  RangeLimits limits;
-  limits.dot1 = p.bump();
-  limits.dot2 = p.bump();
-  limits.last = p.bump();
-  return limits;
+void parse_range_bound(Parser& p) {
+  if (peek_literal(p) || p.peek_punct('-')) {
+    parse_pat_lit(p);
+  } else {
+    parse_qpath(p, PathStyle::Expr);
+  }
 }
 
 // `start..`, `start..end`, `start..=end`, `start...end` once the start is
-// known.
-Pat finish_range(Parser& p, Pat start) {
-  PatRange range;
-  range.start = Box<Pat>(std::move(start));
-  range.limits = parse_pat_range_limits(p);
-  if (peek_range_end(p)) range.end = Box<Pat>(parse_range_bound(p));
-  return Pat{std::move(range)};
+// known; `...` is the inclusive range of editions before 2021.
+void finish_range(Parser& p) {
+  if (p.peek_puncts("...")) {
+    p.bump();
+    p.bump();
+    p.bump();
+  } else {
+    parse_range_limits(p);
+  }
+  if (peek_range_end(p)) parse_range_bound(p);
+}
+
+// `a, b, c,` up to the end of the group: Pat*.
+void parse_pat_list(Parser& g) {
+  while (!g.at_end() && !g.failed()) {
+    parse_pat(g);
+    if (!g.peek_punct(',')) break;
+    g.bump();
+  }
+}
+
+// A group of patterns: `(a, b)`, `[a, ..]`, `S(a, b)`.
+void parse_pat_group(Parser& p) {
+  Token group = p.bump();
+  Parser g = p.group(group);
+  parse_pat_list(g);
+  p.finish_group(g);
 }
 
 // `S { a, ref b, c: pat, 0: pat, .. }` after its path.
-PatStruct parse_pat_struct(Parser& p, std::optional<QSelf> qself, Path path) {
-  PatStruct out;
-  out.qself = std::move(qself);
-  out.path = std::move(path);
-  out.brace = p.bump();
-  Parser g = p.group(out.brace);
+void parse_pat_struct(Parser& p) {
+  Token brace = p.bump();
+  Parser g = p.group(brace);
   while (!g.at_end() && !g.failed()) {
     if (g.peek_puncts("..")) {
-      out.rest = g.expect_puncts2("..");
+      g.expect_puncts2("..");
       break;
     }
-    FieldPat field;
-    field.attrs = parse_outer_attributes(g);
+    parse_outer_attributes(g);
     const Token* t = g.peek();
     bool named = t && (t->kind == tokens::Kind::Literal || g.peek_ident()) &&
                  g.peek_punct(':', 1) && !g.peek_puncts("::", 1);
     if (named) {
-      field.member = g.bump();
-      field.colon = g.bump();
-      field.pat = Box<Pat>(parse_pat(g));
+      g.bump();
+      g.bump();
+      parse_pat(g);
     } else {
-      field.pat = Box<Pat>(parse_pat_no_top_alt(g));
+      parse_pat_no_top_alt(g);
     }
-    out.fields.push(std::move(field));
     if (!g.peek_punct(',')) break;
-    out.fields.push_sep(g.bump());
+    g.bump();
   }
   p.finish_group(g);
-  return out;
 }
 
 // A pattern that starts with a path: `None`, `a::B(x)`, `S { .. }`, `m!()`,
 // `A..=B`.
-Pat parse_pat_path(Parser& p) {
-  std::optional<QSelf> qself;
-  Path path;
-  parse_qpath(p, PathStyle::Expr, qself, path);
-  if (p.failed()) return {};
+void parse_pat_path(Parser& p) {
+  bool qself = parse_qpath(p, PathStyle::Expr);
+  if (p.failed()) return;
   const Token* next = p.peek(1);
   if (!qself && p.peek_punct('!') && next &&
       next->kind == tokens::Kind::Group && next->delimiter != Delimiter::None) {
-    return Pat{PatMacro{parse_macro_after_path(p, std::move(path))}};
+    parse_macro_after_path(p);
+  } else if (p.peek_group(Delimiter::Parenthesis)) {
+    parse_pat_group(p);
+  } else if (p.peek_group(Delimiter::Brace)) {
+    parse_pat_struct(p);
+  } else if (peek_range_limits(p)) {
+    finish_range(p);
   }
-  if (p.peek_group(Delimiter::Parenthesis)) {
-    PatTupleStruct out;
-    out.qself = std::move(qself);
-    out.path = std::move(path);
-    out.paren = p.bump();
-    Parser g = p.group(out.paren);
-    out.elems = parse_comma_list(g, parse_pat);
-    p.finish_group(g);
-    return Pat{std::move(out)};
-  }
-  if (p.peek_group(Delimiter::Brace)) {
-    return Pat{parse_pat_struct(p, std::move(qself), std::move(path))};
-  }
-  Pat out{PatPath{std::move(qself), std::move(path)}};
-  if (peek_range_limits(p)) return finish_range(p, std::move(out));
-  return out;
 }
 
 // `ref mut x @ subpattern`
-Pat parse_pat_ident(Parser& p) {
-  PatIdent out;
-  if (p.peek_word("ref")) out.by_ref = p.bump();
-  if (p.peek_word("mut")) out.mutability = p.bump();
-  out.ident = p.expect_ident();
+void parse_pat_ident(Parser& p) {
+  if (p.peek_word("ref")) p.bump();
+  if (p.peek_word("mut")) p.bump();
+  p.expect_ident();
   if (p.peek_punct('@')) {
-    out.at = p.bump();
-    out.subpat = Box<Pat>(parse_pat_no_top_alt(p));
+    p.bump();
+    parse_pat_no_top_alt(p);
   }
-  return Pat{std::move(out)};
 }
 
 }  // namespace
 
-bool peek_range_limits(const Parser& p) { return p.peek_puncts(".."); }
-
-RangeLimits parse_range_limits(Parser& p) {
-  RangeLimits limits;
-  limits.dot1 = p.bump();
-  limits.dot2 = p.bump();
-  if (limits.dot2.spacing == tokens::Spacing::Joint && p.peek_punct('=')) {
-    limits.last = p.bump();
-  }
-  return limits;
+void parse_range_limits(Parser& p) {
+  p.bump();
+  Token dot2 = p.bump();
+  if (dot2.spacing == tokens::Spacing::Joint && p.peek_punct('=')) p.bump();
 }
-
 
 // PatternNoTopAlt: `_`, `x`, `ref x`, `1`, `-1`, `1..=9`, `..=9`, `..`,
 // `&p`, `(a, b)`, `[a, ..]`, `a::B`, `S(a)`, `S { a }`, `m!()`
-Pat parse_pat_no_top_alt(Parser& p) {
+void parse_pat_no_top_alt(Parser& p) {
   Parser::DepthGuard guard(p);
-  if (p.failed()) return {};
+  if (p.failed()) return;
   const Token* t = p.peek();
   if (!t) {
     p.fail_expected("pattern");
-    return {};
+    return;
   }
-  if (t->is_word("_")) return Pat{PatWild{p.bump()}};
-  if (peek_range_limits(p)) {
-    bool closed = p.peek_puncts("..=");
-    if (!closed) return Pat{PatRest{p.expect_puncts2("..")}};
-    PatRange range;
-    range.limits = parse_range_limits(p);
-    range.end = Box<Pat>(parse_range_bound(p));
-    return Pat{std::move(range)};
-  }
-  if (t->is_punct('&')) {
-    PatReference out;
-    out.and_token = p.bump();
-    if (p.peek_word("mut")) out.mutability = p.bump();
-    out.pat = Box<Pat>(parse_pat_no_top_alt(p));
-    return Pat{std::move(out)};
-  }
-  if (t->is_group(Delimiter::Parenthesis)) {
-    Token paren = p.bump();
-    Parser g = p.group(paren);
-    Pat out;
-    if (g.at_end()) {
-      out.kind = PatTuple{paren, {}};
+  NodeId n = p.open(Kind::Pat);
+  if (t->is_word("_")) {
+    p.bump();
+  } else if (peek_range_limits(p)) {
+    if (!p.peek_puncts("..=")) {
+      p.expect_puncts2("..");
     } else {
-      Punctuated<Pat> elems = parse_comma_list(g, parse_pat);
-      if (elems.size() == 1 && !elems.trailing() &&
-          !holds_alternative<PatRest>(elems.items[0].kind)) {
-        out.kind = PatParen{paren, Box<Pat>(std::move(elems.items[0]))};
-      } else {
-        out.kind = PatTuple{paren, std::move(elems)};
-      }
+      parse_range_limits(p);
+      parse_range_bound(p);
     }
+  } else if (t->is_punct('&')) {
+    p.bump();
+    if (p.peek_word("mut")) p.bump();
+    parse_pat_no_top_alt(p);
+  } else if (t->is_group(Delimiter::Parenthesis) ||
+             t->is_group(Delimiter::Bracket)) {
+    parse_pat_group(p);
+  } else if (t->is_group(Delimiter::None)) {
+    Token header = p.bump();
+    Parser g = p.group(header);
+    parse_pat(g);
     p.finish_group(g);
-    return out;
+  } else if (peek_literal(p) || (t->is_punct('-') && peek_literal(p, 1))) {
+    parse_pat_lit(p);
+    if (peek_range_limits(p)) finish_range(p);
+  } else if (t->is_word("ref") || t->is_word("mut")) {
+    parse_pat_ident(p);
+  } else if (p.peek_ident() && !p.peek_puncts("::", 1) &&
+             !p.peek_punct('!', 1) &&
+             !p.peek_group(Delimiter::Parenthesis, 1) &&
+             !p.peek_group(Delimiter::Brace, 1) && !p.peek_puncts("..", 1)) {
+    parse_pat_ident(p);
+  } else if (peek_segment_ident(p) || p.peek_puncts("::") ||
+             p.peek_punct('<')) {
+    parse_pat_path(p);
+  } else {
+    p.fail_expected("pattern");
   }
-  if (t->is_group(Delimiter::Bracket)) {
-    PatSlice out;
-    out.bracket = p.bump();
-    Parser g = p.group(out.bracket);
-    out.elems = parse_comma_list(g, parse_pat);
-    p.finish_group(g);
-    return Pat{std::move(out)};
-  }
-  if (t->is_group(Delimiter::None)) {
-    PatParen out;
-    out.paren = p.bump();
-    Parser g = p.group(out.paren);
-    out.pat = Box<Pat>(parse_pat(g));
-    p.finish_group(g);
-    return Pat{std::move(out)};
-  }
-  if (peek_literal(p) || (t->is_punct('-') && peek_literal(p, 1))) {
-    Pat lit = parse_pat_lit(p);
-    if (peek_range_limits(p)) return finish_range(p, std::move(lit));
-    return lit;
-  }
-  if (t->is_word("ref") || t->is_word("mut")) return parse_pat_ident(p);
-  if (p.peek_ident() && !p.peek_puncts("::", 1) &&
-      !p.peek_punct('!', 1) && !p.peek_group(Delimiter::Parenthesis, 1) &&
-      !p.peek_group(Delimiter::Brace, 1) && !p.peek_puncts("..", 1)) {
-    return parse_pat_ident(p);
-  }
-  if (peek_segment_ident(p) || p.peek_puncts("::") || p.peek_punct('<')) {
-    return parse_pat_path(p);
-  }
-  p.fail_expected("pattern");
-  return {};
+  p.close(n);
 }
 
-}  // namespace internal
-
-// Pattern: `A | B`, `| A | B`, or one PatternNoTopAlt.
-Pat parse_pat(Parser& p) {
+// Pattern: `A | B`, `| A | B`, or one PatternNoTopAlt; with alternatives,
+// a Pat over one Pat per alternative.
+void parse_pat(Parser& p) {
   Parser::DepthGuard guard(p);
-  if (p.failed()) return {};
-  std::optional<Token> leading_vert;
-  if (p.peek_punct('|')) leading_vert = p.bump();
-  Pat first = internal::parse_pat_no_top_alt(p);
-  if (!leading_vert && !p.peek_punct('|')) return first;
-  PatOr out;
-  out.leading_vert = leading_vert;
-  out.cases.push(std::move(first));
-  while (!p.failed() && p.peek_punct('|')) {
-    out.cases.push_sep(p.bump());
-    out.cases.push(internal::parse_pat_no_top_alt(p));
+  if (p.failed()) return;
+  NodeId n = p.tree().size();
+  bool leading_vert = p.peek_punct('|');
+  if (leading_vert) {
+    p.open(Kind::Pat);
+    p.bump();
   }
-  return Pat{std::move(out)};
+  parse_pat_no_top_alt(p);
+  if (!leading_vert) {
+    if (p.failed() || !p.peek_punct('|')) return;
+    p.tree().insert_parent(n, Kind::Pat);
+  }
+  while (!p.failed() && p.peek_punct('|')) {
+    p.bump();
+    parse_pat_no_top_alt(p);
+  }
+  p.close(n);
 }
 
-}  // namespace zarn::syntax
+}  // namespace zarn::syntax::internal
