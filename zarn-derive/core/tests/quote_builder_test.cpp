@@ -165,8 +165,9 @@ TEST(Builder, AppendSubstituted) {
                            c.subs.data(), c.subs.size());
       b.ident("post");
     }
+    // Token texts view the source, so it lives in the arena.
     lex::LexResult want = lex::lex(
-        std::string("pre ") + c.expected + " post", arena);
+        arena.store(std::string("pre ") + c.expected + " post"), arena);
     EXPECT_EQ(tokens::to_source(out), tokens::to_source(want.tokens));
     EXPECT_EQ(out.size(), want.tokens.size());
   }
