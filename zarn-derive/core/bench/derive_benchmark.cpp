@@ -2,7 +2,8 @@
 // and the whole C entry as the shim calls it), and of the C entry on one item
 // of each impl shape. Reports items and input tokens per second, and heap
 // allocations per item: this binary counts every call of the global
-// operator new.
+// operator new (a syntax tree's one block of nodes comes from malloc and is
+// not among them).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -164,11 +165,14 @@ void BM_EntryShape(benchmark::State& state, const Shape& shape) {
 }  // namespace
 }  // namespace zarn::bench
 
-// The counting operator new: the array and nothrow forms call this one.
-void* operator new(std::size_t n) {
+// The counting operator new: the array and nothrow forms call this one. Not
+// inlined, so that the compiler never sees `free` meet a pointer from `new`.
+[[gnu::noinline]] void* operator new(std::size_t n) {
   zarn::bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n != 0 ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}

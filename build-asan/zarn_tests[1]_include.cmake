@@ -1,5 +1,0 @@
-if(EXISTS "/work/wt/derive/build-asan/zarn_tests[1]_tests.cmake")
-  include("/work/wt/derive/build-asan/zarn_tests[1]_tests.cmake")
-else()
-  add_test(zarn_tests_NOT_BUILT zarn_tests_NOT_BUILT)
-endif()
