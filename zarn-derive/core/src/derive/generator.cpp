@@ -44,19 +44,6 @@ std::string_view lifetime_text(std::size_t n, bool extra, tokens::Arena& arena) 
   return arena.store(text);
 }
 
-// The identifier of a type or const parameter, or kNoToken for a lifetime
-// parameter.
-syntax::TokenIndex param_ident(const Tree& t, NodeId param) {
-  switch (t.kind(param)) {
-    case Kind::TypeParam:
-      return syntax::type_param(t, param).ident;
-    case Kind::ConstParam:
-      return syntax::const_param(t, param).ident;
-    default:
-      return syntax::kNoToken;
-  }
-}
-
 // `F`, or `F` behind the fewest underscores that keep its plain form apart
 // from every type and const parameter's.
 std::string_view callback_param(const Tree& t, Range params,
@@ -78,7 +65,9 @@ std::string_view callback_param(const Tree& t, Range params,
 
 // Whether node `n` (a bound or a type) mentions the item lifetime.
 bool names_item_lifetime(const Prepared& prep, NodeId n) {
-  return names_lifetime(*prep.tree, n, prep.item_lifetime);
+  Visitor v(*prep.tree, prep.item_lifetime, *prep.type_param_set);
+  v.visit(n);
+  return v.uses_lifetime;
 }
 
 // Whether some bound of `bounds` mentions the item lifetime, and whether
@@ -302,6 +291,17 @@ bool is_manual_attribute(const Tree& t, NodeId attr) {
 }
 
 }  // namespace
+
+syntax::TokenIndex param_ident(const Tree& t, NodeId param) {
+  switch (t.kind(param)) {
+    case Kind::TypeParam:
+      return syntax::type_param(t, param).ident;
+    case Kind::ConstParam:
+      return syntax::const_param(t, param).ident;
+    default:
+      return syntax::kNoToken;
+  }
+}
 
 Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
   Prepared prep;

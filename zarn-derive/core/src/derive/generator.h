@@ -80,6 +80,10 @@ struct Prepared {
   std::string_view callback_param;
 };
 
+// The identifier of a type or const parameter, or kNoToken for a lifetime
+// parameter.
+syntax::TokenIndex param_ident(const syntax::Tree& tree, syntax::NodeId param);
+
 // Prepares the derive input at node 0 of `tree` and returns one impl, the
 // multiple-lifetime error's compile-error tokens, or a panic (a union, a
 // broken internal invariant). Made-up texts go to `arena`, which must

@@ -84,14 +84,8 @@ void emit_param_names(quote::Builder& b, const Prepared& prepared) {
   bool first = true;
   const syntax::Range params = prepared.params;
   for (NodeId p = params.begin; p < params.end; p = tree.end(p)) {
-    syntax::TokenIndex ident;
-    if (tree.kind(p) == Kind::TypeParam) {
-      ident = syntax::type_param(tree, p).ident;
-    } else if (tree.kind(p) == Kind::ConstParam) {
-      ident = syntax::const_param(tree, p).ident;
-    } else {
-      continue;
-    }
+    const syntax::TokenIndex ident = param_ident(tree, p);
+    if (ident == syntax::kNoToken) continue;
     if (!first) b.punct(",");
     first = false;
     b.token(tree.token(ident));

@@ -100,15 +100,4 @@ std::size_t check_where_clause_for_bound_lts(const syntax::Tree& tree,
   return bound_lts(tree, where_clause, tree.end(where_clause));
 }
 
-bool names_lifetime(const syntax::Tree& tree, syntax::NodeId n,
-                    std::string_view lifetime) {
-  for (syntax::NodeId i = n, end = tree.end(n); i < end; ++i) {
-    if (tree.kind(i) == syntax::Kind::Lifetime &&
-        tree.token(syntax::lifetime_ident(tree, i)).plain() == lifetime) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace zarn::derive

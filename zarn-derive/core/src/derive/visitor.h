@@ -72,11 +72,6 @@ std::size_t check_parameter_for_bound_lts(const syntax::Tree& tree,
 std::size_t check_where_clause_for_bound_lts(const syntax::Tree& tree,
                                              syntax::NodeId where_clause);
 
-// Whether node `n` mentions the lifetime `lifetime` (plain form) anywhere
-// outside macro tokens.
-bool names_lifetime(const syntax::Tree& tree, syntax::NodeId n,
-                    std::string_view lifetime);
-
 }  // namespace zarn::derive
 
 #endif  // ZARN_DERIVE_VISITOR_H_

@@ -116,11 +116,12 @@ class Builder {
     return append(tree.token_begin(node), tree.token_end(node));
   }
 
-  // Tokens [begin, end) of a stream, whole token trees, as they are.
+  // Tokens [begin, end) of a stream, whole token trees, as they are. They
+  // must not lie in this builder's stream, which may move as it grows.
   Builder& append(const Token* begin, const Token* end);
 
   // Tokens [first, last) of `tokens` with the substitutions applied (see
-  // tokens::copy_substituted).
+  // tokens::copy_substituted); not from this builder's stream either.
   Builder& append_substituted(const Token* tokens, std::uint32_t first,
                               std::uint32_t last,
                               const tokens::Substitution* subs, std::size_t n);
