@@ -68,7 +68,7 @@ struct FieldType {
   NodeId ty;
   const ReplaceLifetime* rewrite;  // Null: as written.
 };
-void put(quote::Builder& b, const FieldType& ty) {
+void put_type(quote::Builder& b, const FieldType& ty) {
   if (ty.rewrite) {
     ty.rewrite->append(b, ty.ty);
   } else {
@@ -82,7 +82,7 @@ void put(quote::Builder& b, const FieldType& ty) {
 void require_zarnable_call(quote::Builder& b, const quote::Lifetime& l,
                            const FieldType& s, const tokens::Token& binding) {
   b.ident(kRequireZarnable).punct("::").punct("<").lifetime(l).punct(",");
-  put(b, s);
+  put_type(b, s);
   b.punct(">").group(Delimiter::Parenthesis, [&](quote::Builder& b) {
     b.punct("&").ident("raw").ident("const").token(binding);
   });
@@ -95,7 +95,7 @@ void require_zarnable_call(quote::Builder& b, const quote::Lifetime& l,
 void require_static_call(quote::Builder& b, const quote::Lifetime& l,
                          const FieldType& s, const tokens::Token& binding) {
   b.ident(kRequireStatic).punct("::").punct("<").lifetime(l).punct(",");
-  put(b, s);
+  put_type(b, s);
   b.punct(">").group(Delimiter::Parenthesis,
                      [&](quote::Builder& b) { b.token(binding); });
   b.punct(";");
@@ -120,13 +120,13 @@ void require_output_subtype(quote::Builder& b, const quote::Lifetime& l,
   phantom(b);
   mark = b.size();
   b.punct("<");
-  put(b, o);
+  put_type(b, o);
   b.punct(">").punct("=");
   b.place_since(mark, at);
   phantom(b);
   mark = b.size();
   b.punct("::").punct("<").punct("<");
-  put(b, s);
+  put_type(b, s);
   b.ident("as");
   trait_path(b, l);
   b.punct(">").punct(">").punct("::").ident("Output").punct(">").punct(";");
@@ -141,7 +141,7 @@ void require_output_subtype(quote::Builder& b, const quote::Lifetime& l,
 void require_output_call(quote::Builder& b, const quote::Lifetime& l,
                          const FieldType& s, const tokens::Token& binding) {
   b.ident(kRequireOutput).punct("::").punct("<").lifetime(l).punct(",");
-  put(b, s);
+  put_type(b, s);
   b.punct(",").ident("_").punct(">");
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
     b.token(binding).punct(",").punct("|").ident("x").punct("|").ident("x");
@@ -274,7 +274,7 @@ bool emit_manual_impl(const Prepared& prepared,
       const FieldType at_l{tree, binding->ty, rewrite ? &to_impl : nullptr};
       if (!use.uses_lifetime && !spells_self) {
         if (use.uses_type_params) {
-          put(pb, s);
+          put_type(pb, s);
           pb.punct(":").static_lifetime().punct(",");
         }
         require_static_call(sb, l, s, binding->binding);
@@ -284,11 +284,11 @@ bool emit_manual_impl(const Prepared& prepared,
         // a bound through `Self` would make using the impl require the impl
         // itself. The checks in `transform` prove it from the other bounds.
         if (!spells_self && use.uses_type_params) {
-          put(pb, s);
+          put_type(pb, s);
           pb.punct(":");
           trait_path(pb, l);
           pb.punct(",").ident("Output").punct("=");
-          put(pb, at_l);
+          put_type(pb, at_l);
           pb.punct(">").punct(",");
         }
         require_zarnable_call(tb, l, s, binding->binding);
