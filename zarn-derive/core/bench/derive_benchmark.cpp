@@ -1,21 +1,41 @@
 // Throughput of each stage on realistic items (lexing, parsing, generating,
 // and the whole C entry as the shim calls it), and of the C entry on one item
-// of each impl shape. Reports items and input tokens per second.
+// of each impl shape. Reports items and input tokens per second, and heap
+// allocations per item: this binary counts every call of the global
+// operator new (a syntax tree's one block of nodes comes from malloc and is
+// not among them).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "bench_items.h"
 #include "derive/derive.h"
 #include "derive/generator.h"
 #include "lex/lexer.h"
-#include "syntax/syntax.h"
+#include "syntax/parse.h"
 #include "zarn/abi.h"
 
 namespace zarn::bench {
+
+std::atomic<std::uint64_t> g_allocations{0};
+
 namespace {
 
 constexpr std::size_t kItems = 1000;
+
+// The allocations so far, and the count since `since` per item processed.
+std::uint64_t allocations_now() {
+  return g_allocations.load(std::memory_order_relaxed);
+}
+void allocations_per_item(benchmark::State& state, std::uint64_t since,
+                          std::size_t n_items) {
+  state.counters["allocs/item"] =
+      static_cast<double>(allocations_now() - since) /
+      static_cast<double>(state.iterations() * n_items);
+}
 
 const ItemSet& items() {
   static const ItemSet set = realistic_items(kItems);
@@ -47,14 +67,16 @@ BENCHMARK(BM_Lex);
 
 void BM_Parse(benchmark::State& state) {
   const ItemSet& set = items();
+  const std::uint64_t since = allocations_now();
   for (auto _ : state) {
     for (const tokens::TokenStream& item : set.items) {
-      syntax::Parsed<syntax::DeriveInput> parsed =
-          syntax::parse_derive_input(item);
-      if (!parsed.ok()) std::abort();
-      benchmark::DoNotOptimize(&*parsed.value);
+      syntax::Tree tree;
+      tokens::Error error;
+      if (!syntax::parse_derive_input(item, tree, error)) std::abort();
+      benchmark::DoNotOptimize(&tree.at(0));
     }
   }
+  allocations_per_item(state, since, set.items.size());
   count(state, set.items.size(), set.token_count);
 }
 BENCHMARK(BM_Parse);
@@ -62,19 +84,23 @@ BENCHMARK(BM_Parse);
 // Preparation, dispatch and the impl's tokens from an already parsed input.
 void BM_Generate(benchmark::State& state) {
   const ItemSet& set = items();
-  std::vector<syntax::Parsed<syntax::DeriveInput>> parsed;
-  for (const tokens::TokenStream& item : set.items) {
-    parsed.push_back(syntax::parse_derive_input(item));
-    if (!parsed.back().ok()) std::abort();
+  std::vector<syntax::Tree> parsed(set.items.size());
+  for (std::size_t i = 0; i < set.items.size(); ++i) {
+    tokens::Error error;
+    if (!syntax::parse_derive_input(set.items[i], parsed[i], error)) {
+      std::abort();
+    }
   }
+  const std::uint64_t since = allocations_now();
   for (auto _ : state) {
-    for (const auto& input : parsed) {
+    for (const syntax::Tree& tree : parsed) {
       tokens::Arena arena;
-      derive::Expansion out = derive::zarnable_derive_impl(*input.value, arena);
+      derive::Expansion out = derive::zarnable_derive_impl(tree, arena);
       if (out.panicked) std::abort();
       benchmark::DoNotOptimize(out.tokens.tokens.data());
     }
   }
+  allocations_per_item(state, since, set.items.size());
   count(state, set.items.size(), set.token_count);
 }
 BENCHMARK(BM_Generate);
@@ -82,6 +108,7 @@ BENCHMARK(BM_Generate);
 // Parse and generate: the derive on the token model.
 void BM_Derive(benchmark::State& state) {
   const ItemSet& set = items();
+  const std::uint64_t since = allocations_now();
   for (auto _ : state) {
     for (const tokens::TokenStream& item : set.items) {
       tokens::Arena arena;
@@ -89,6 +116,7 @@ void BM_Derive(benchmark::State& state) {
       benchmark::DoNotOptimize(out.tokens.tokens.data());
     }
   }
+  allocations_per_item(state, since, set.items.size());
   count(state, set.items.size(), set.token_count);
 }
 BENCHMARK(BM_Derive);
@@ -97,6 +125,7 @@ BENCHMARK(BM_Derive);
 // answer, free it.
 void run_entry(benchmark::State& state, const ItemSet& set) {
   std::size_t out_tokens = 0;
+  const std::uint64_t since = allocations_now();
   for (auto _ : state) {
     out_tokens = 0;
     for (const abi::Encoded& e : set.encoded) {
@@ -109,6 +138,7 @@ void run_entry(benchmark::State& state, const ItemSet& set) {
       zarn_output_free(&out);
     }
   }
+  allocations_per_item(state, since, set.items.size());
   count(state, set.items.size(), set.token_count);
   state.counters["out tokens/item"] =
       static_cast<double>(out_tokens) / static_cast<double>(set.items.size());
@@ -134,3 +164,15 @@ void BM_EntryShape(benchmark::State& state, const Shape& shape) {
 
 }  // namespace
 }  // namespace zarn::bench
+
+// The counting operator new: the array and nothrow forms call this one. Not
+// inlined, so that the compiler never sees `free` meet a pointer from `new`.
+[[gnu::noinline]] void* operator new(std::size_t n) {
+  zarn::bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}

@@ -7,34 +7,52 @@
 #include "derive/lifetimes.h"
 #include "derive/visitor.h"
 #include "lex/lexer.h"
-#include "syntax/syntax.h"
+#include "quote/builder.h"
+#include "syntax/ident_set.h"
+#include "syntax/parse.h"
+#include "syntax/views.h"
 #include "tokens/print.h"
 
 namespace zarn::derive {
 namespace {
 
-// The derive input of `source`; the test fails when it does not parse.
-syntax::DeriveInput parse_input(const std::string& source,
-                                tokens::Arena& arena) {
+// One parsed item: its tokens and the tree over them.
+struct Item {
+  lex::LexResult lexed;
+  syntax::Tree tree;
+};
+
+// Parses `source` into `item`; false (and a test failure) when it does not
+// lex or parse.
+bool parse_input(const std::string& source, tokens::Arena& arena, Item& item) {
   // Token texts view the source, so it lives in the arena.
-  lex::LexResult lexed = lex::lex(arena.store(source), arena);
-  EXPECT_TRUE(lexed.ok()) << source;
-  syntax::Parsed<syntax::DeriveInput> input =
-      syntax::parse_derive_input(lexed.tokens);
-  EXPECT_TRUE(input.ok()) << source << ": " << input.error.text();
-  return input.ok() ? std::move(*input.value) : syntax::DeriveInput{};
+  item.lexed = lex::lex(arena.store(source), arena);
+  EXPECT_TRUE(item.lexed.ok()) << source;
+  tokens::Error error;
+  const bool ok = syntax::parse_derive_input(item.lexed.tokens, item.tree, error);
+  EXPECT_TRUE(ok) << source << ": " << error.text();
+  return ok;
 }
 
-syntax::Type parse_type(const std::string& source, tokens::Arena& arena) {
-  syntax::DeriveInput input = parse_input("struct S(" + source + ");", arena);
-  const auto& fields = get<syntax::DataStruct>(input.data.kind).fields;
-  return fields.list().at(0).ty;
+// The type of `struct S(<source>);`, or kNone when it does not parse.
+syntax::NodeId parse_type(const std::string& source, tokens::Arena& arena,
+                          Item& item) {
+  if (!parse_input("struct S(" + source + ");", arena, item)) {
+    return syntax::kNone;
+  }
+  const syntax::Tree& t = item.tree;
+  const syntax::NodeId body = syntax::derive_input(t).body;
+  return syntax::field(t, syntax::entries(t, body).begin).ty;
 }
 
-std::string printed(const syntax::Type& ty) {
+// Node `ty` copied with `'a` replaced by `'static`.
+tokens::TokenStream replaced(const syntax::Tree& tree, syntax::NodeId ty) {
   tokens::TokenStream out;
-  syntax::print(ty, out);
-  return tokens::to_source(out);
+  {
+    quote::Builder b(out);
+    replace_lifetime("a", tree, ty, static_lt(), b);
+  }
+  return out;
 }
 
 TEST(DeriveAnalysis, FieldTypeUsage) {
@@ -85,8 +103,10 @@ TEST(DeriveAnalysis, FieldTypeUsage) {
   params.insert("U");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ty);
-    syntax::Type ty = parse_type(c.ty, arena);
-    CheckResult got = check_type_for_parameters("a", params, ty);
+    Item item;
+    syntax::NodeId ty = parse_type(c.ty, arena, item);
+    ASSERT_NE(ty, syntax::kNone);
+    CheckResult got = check_type_for_parameters("a", params, item.tree, ty);
     EXPECT_EQ(got, (CheckResult{c.min_underscores, c.uses_lifetime,
                                 c.uses_type_params}));
   }
@@ -112,8 +132,10 @@ TEST(DeriveAnalysis, ExpressionsInTypes) {
   params.insert("N");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ty);
-    syntax::Type ty = parse_type(c.ty, arena);
-    CheckResult got = check_type_for_parameters("a", params, ty);
+    Item item;
+    syntax::NodeId ty = parse_type(c.ty, arena, item);
+    ASSERT_NE(ty, syntax::kNone);
+    CheckResult got = check_type_for_parameters("a", params, item.tree, ty);
     EXPECT_EQ(got.uses_lifetime, c.uses_lifetime);
     EXPECT_EQ(got.uses_type_params, c.uses_type_params);
   }
@@ -141,14 +163,18 @@ TEST(DeriveAnalysis, BoundLifetimesOfParametersAndWhereClauses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     tokens::Arena arena;
-    syntax::DeriveInput input = parse_input(c.item, arena);
-    ASSERT_FALSE(input.generics.params.empty());
-    EXPECT_EQ(check_parameter_for_bound_lts(input.generics.params.items[0]),
-              c.param);
-    std::size_t where_lt = input.generics.where_clause
-                               ? check_where_clause_for_bound_lts(
-                                     *input.generics.where_clause)
-                               : 0;
+    Item item;
+    ASSERT_TRUE(parse_input(c.item, arena, item));
+    const syntax::Tree& t = item.tree;
+    const syntax::DeriveInputView input = syntax::derive_input(t);
+    ASSERT_NE(input.generics, syntax::kNone);
+    const syntax::Range params = syntax::generics(t, input.generics).params;
+    ASSERT_FALSE(params.empty());
+    EXPECT_EQ(check_parameter_for_bound_lts(t, params.begin), c.param);
+    std::size_t where_lt =
+        input.where_clause != syntax::kNone
+            ? check_where_clause_for_bound_lts(t, input.where_clause)
+            : 0;
     EXPECT_EQ(where_lt, c.where_lt);
   }
 }
@@ -170,16 +196,89 @@ TEST(DeriveAnalysis, ReplaceLifetime) {
   tokens::Arena arena;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ty);
-    syntax::Type ty = parse_type(c.ty, arena);
-    const syntax::Type before = ty;
-    syntax::Type got = replace_lifetime("a", ty, static_lt());
-    EXPECT_EQ(printed(got), c.expected);
-    EXPECT_EQ(ty, before);
+    Item item;
+    syntax::NodeId ty = parse_type(c.ty, arena, item);
+    ASSERT_NE(ty, syntax::kNone);
+    const tokens::TokenStream before = item.lexed.tokens;
+    EXPECT_EQ(tokens::to_source(replaced(item.tree, ty)), c.expected);
+    EXPECT_TRUE(item.lexed.tokens == before);
   }
   // Without the lifetime the copy equals the input, spans and raw marks
   // included.
-  syntax::Type plain = parse_type("Vec<&'r#b T>", arena);
-  EXPECT_EQ(replace_lifetime("a", plain, static_lt()), plain);
+  Item item;
+  syntax::NodeId plain = parse_type("Vec<&'r#b T>", arena, item);
+  ASSERT_NE(plain, syntax::kNone);
+  tokens::TokenStream original;
+  item.tree.print(plain, original);
+  EXPECT_TRUE(replaced(item.tree, plain) == original);
+}
+
+// A lifetime from a `$l:lifetime` arrives in an invisible group: replaced, it
+// loses the group, so every group around it is one token shorter. Here
+// `(&«'a» u8, [&«'a» u8; 1], &«'b» u8)` with spans 1, 2, ... in token order.
+TEST(DeriveAnalysis, ReplaceGroupedLifetime) {
+  using tokens::Delimiter;
+  using tokens::Spacing;
+  using tokens::Token;
+  tokens::Span next = 1;
+  auto ident = [&](const char* text) { return tokens::make_ident(text, next++); };
+  auto punct = [&](char c, Spacing s = Spacing::Alone) {
+    return tokens::make_punct(c, s, next++);
+  };
+  auto grouped_lt = [&](tokens::TokenStream& s, const char* name) {
+    const std::size_t g = s.open_group(tokens::make_group(Delimiter::None, next++));
+    s.push(punct('\'', Spacing::Joint));
+    s.push(ident(name));
+    s.close_group(g);
+  };
+  tokens::TokenStream in;
+  const std::size_t paren =
+      in.open_group(tokens::make_group(Delimiter::Parenthesis, next++));
+  in.push(punct('&'));
+  grouped_lt(in, "a");
+  in.push(ident("u8"));
+  in.push(punct(','));
+  const std::size_t bracket =
+      in.open_group(tokens::make_group(Delimiter::Bracket, next++));
+  in.push(punct('&'));
+  grouped_lt(in, "a");
+  in.push(ident("u8"));
+  in.push(punct(';'));
+  in.push(tokens::make_literal("1", next++));
+  in.close_group(bracket);
+  in.push(punct(','));
+  in.push(punct('&'));
+  grouped_lt(in, "b");
+  in.push(ident("u8"));
+  in.close_group(paren);
+
+  syntax::Tree tree;
+  tokens::Error error;
+  ASSERT_TRUE(syntax::parse_type_tokens(in, tree, error)) << error.text();
+  const tokens::TokenStream got = replaced(tree, 0);
+
+  // The same tokens with each grouped `'a` as `'static` at the call site.
+  const quote::Lifetime st = static_lt();
+  tokens::TokenStream want;
+  const Token* t = in.tokens.data();
+  const std::size_t p = want.open_group(t[0]);
+  want.push(t[1]);                      // &
+  want.push(st.apostrophe);
+  want.push(st.ident);
+  want.push(t[5]);                      // u8
+  want.push(t[6]);                      // ,
+  const std::size_t b = want.open_group(t[7]);
+  want.push(t[8]);                      // &
+  want.push(st.apostrophe);
+  want.push(st.ident);
+  want.push(t[12]);                     // u8
+  want.push(t[13]);                     // ;
+  want.push(t[14]);                     // 1
+  want.close_group(b);
+  for (std::size_t i = 15; i < in.size(); ++i) want.push(t[i]);  // , & «'b» u8
+  want.close_group(p);
+  EXPECT_EQ(tokens::debug_dump(got), tokens::debug_dump(want));
+  EXPECT_TRUE(got == want);
 }
 
 TEST(DeriveAnalysis, LifetimeConstructors) {
@@ -187,17 +286,20 @@ TEST(DeriveAnalysis, LifetimeConstructors) {
   EXPECT_EQ(ignored_lifetime_ident().span, tokens::kCallSite);
   for (const char* good : {"'zarn", "'___zarn", "'static", "'r#a", "'_"}) {
     SCOPED_TRACE(good);
-    std::optional<syntax::Lifetime> lt = custom_lt(good);
-    ASSERT_TRUE(lt.has_value());
-    EXPECT_EQ(lt->apostrophe.spacing, tokens::Spacing::Joint);
-    EXPECT_EQ(lt->ident.text, std::string_view(good).substr(1));
-    EXPECT_EQ(lt->ident.span, tokens::kCallSite);
+    quote::Lifetime lt;
+    ASSERT_TRUE(custom_lt(good, lt));
+    EXPECT_EQ(lt.apostrophe.spacing, tokens::Spacing::Joint);
+    EXPECT_EQ(lt.ident.text, std::string_view(good).substr(1));
+    EXPECT_EQ(lt.ident.span, tokens::kCallSite);
   }
   for (const char* bad : {"", "zarn", "'", "'r#", "'1a", "'a b", "'a-"}) {
     SCOPED_TRACE(bad);
-    EXPECT_FALSE(custom_lt(bad).has_value());
+    quote::Lifetime lt;
+    EXPECT_FALSE(custom_lt(bad, lt));
   }
-  EXPECT_EQ(static_lt(), *custom_lt("'static"));
+  quote::Lifetime st;
+  ASSERT_TRUE(custom_lt("'static", st));
+  EXPECT_EQ(static_lt(), st);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "syntax/syntax.h"
+#include "lex/lexer.h"
+#include "syntax/parse.h"
+#include "tokens/error.h"
 #include "tokens/print.h"
 
 namespace zarn::quote {
@@ -25,7 +28,7 @@ struct Expected {
 
 TEST(Builder, EachCallAppendsItsTokens) {
   TokenStream out;
-  syntax::Lifetime lt;
+  Lifetime lt;
   lt.apostrophe = tokens::make_punct('\'', Spacing::Joint, 5);
   lt.ident = tokens::make_ident("a", 6);
   {
@@ -83,17 +86,19 @@ TEST(Builder, PlaceSinceSpansOnlyNewCallSiteTokens) {
 
 // Thousands of tokens in nested groups (every group boundary falls at a
 // different place relative to the builder's room), with direct writes
-// through stream() and printed nodes in between: the result is exactly the
-// tokens in order, and the extents count them.
+// through stream(), printed nodes and runs longer than the room in between:
+// the result is exactly the tokens in order, and the extents count them.
 TEST(Builder, LargeOutputWithDirectWritesInBetween) {
   TokenStream source;
   source.push(tokens::make_ident("Vec", 3));
   source.push(tokens::make_punct('<', Spacing::Alone, 4));
   source.push(tokens::make_ident("u8", 5));
   source.push(tokens::make_punct('>', Spacing::Alone, 6));
-  syntax::Parsed<syntax::Type> parsed = syntax::parse_type_tokens(source);
-  ASSERT_TRUE(parsed.ok());
-  const syntax::Type& ty = *parsed.value;
+  syntax::Tree tree;
+  tokens::Error error;
+  ASSERT_TRUE(syntax::parse_type_tokens(source, tree, error));
+  TokenStream run;
+  for (int i = 0; i < 150; ++i) run.push(tokens::make_literal("7"));
   TokenStream out;
   Expected e;
   {
@@ -102,14 +107,16 @@ TEST(Builder, LargeOutputWithDirectWritesInBetween) {
       b.group(Delimiter::Bracket, [&](Builder& b) {
         for (int i = 0; i < round % 7; ++i) b.ident("a");
         b.stream().push(tokens::make_literal("2"));
-        b.append(ty).punct("=>");
+        b.append(tree, 0).punct("=>");
+        if (round % 50 == 0) b.append_stream(run);
       });
       std::size_t at = e.s.open_group(tokens::make_group(Delimiter::Bracket));
       for (int i = 0; i < round % 7; ++i) e.ident("a");
       e.s.push(tokens::make_literal("2"));
-      syntax::print(ty, e.s);
+      tree.print(0, e.s);
       e.punct('=', Spacing::Joint);
       e.punct('>', Spacing::Alone);
+      if (round % 50 == 0) e.s.append(run);
       e.s.close_group(at);
       ASSERT_EQ(b.stream().size(), e.s.size());
     }
@@ -118,6 +125,52 @@ TEST(Builder, LargeOutputWithDirectWritesInBetween) {
   }
   EXPECT_EQ(out.size(), e.s.size());
   EXPECT_TRUE(out == e.s);
+}
+
+// A copy with substitutions: replacements at the first and last token,
+// adjacent ones, one taking a whole group and removals, inside and around
+// groups whose extents must shrink or grow with their contents.
+TEST(Builder, AppendSubstituted) {
+  tokens::Arena arena;
+  lex::LexResult in = lex::lex("a ( b [ c d ] e ) f", arena);
+  lex::LexResult with = lex::lex("x y z", arena);
+  ASSERT_TRUE(in.ok() && with.ok());
+  const Token* xyz = with.tokens.tokens.data();
+  using Subs = std::vector<tokens::Substitution>;
+  struct Case {
+    const char* name;
+    Subs subs;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"none", {}, "a ( b [ c d ] e ) f"},
+      {"first token", {{0, 1, xyz, 2}}, "x y ( b [ c d ] e ) f"},
+      {"last token removed", {{7, 8, nullptr, 0}}, "a ( b [ c d ] e )"},
+      {"group removed", {{3, 6, nullptr, 0}}, "a ( b e ) f"},
+      {"adjacent in a nested group",
+       {{4, 5, nullptr, 0}, {5, 6, xyz, 3}},
+       "a ( b [ x y z ] e ) f"},
+      {"two depths", {{2, 3, xyz, 3}, {5, 6, xyz, 1}, {6, 7, xyz, 2}},
+       "a ( x y z [ c x ] x y ) f"},
+      {"whole group", {{1, 7, xyz + 2, 1}}, "a z f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TokenStream out;
+    {
+      Builder b(out);
+      b.ident("pre");
+      b.append_substituted(in.tokens.tokens.data(), 0,
+                           static_cast<std::uint32_t>(in.tokens.size()),
+                           c.subs.data(), c.subs.size());
+      b.ident("post");
+    }
+    // Token texts view the source, so it lives in the arena.
+    lex::LexResult want = lex::lex(
+        arena.store(std::string("pre ") + c.expected + " post"), arena);
+    EXPECT_EQ(tokens::to_source(out), tokens::to_source(want.tokens));
+    EXPECT_EQ(out.size(), want.tokens.size());
+  }
 }
 
 }  // namespace

@@ -7,12 +7,30 @@
 
 #include "lex/lexer.h"
 #include "syntax/ident_set.h"
+#include "syntax/parse.h"
 #include "syntax/structure.h"
-#include "syntax/syntax.h"
+#include "syntax/views.h"
+#include "tokens/error.h"
 #include "tokens/print.h"
 
 namespace zarn::syntax {
 namespace {
+
+// One item lexed and parsed, and its structure description.
+struct Described {
+  lex::LexResult lexed;
+  Tree tree;
+  Structure structure;
+  tokens::Error error;
+  bool parsed = false;
+  bool built = false;
+};
+
+void describe(std::string_view item, tokens::Arena& arena, Described& d) {
+  d.lexed = lex::lex(item, arena);
+  d.parsed = parse_derive_input(d.lexed.tokens, d.tree, d.error);
+  if (d.parsed) d.built = build_structure(d.tree, d.structure, arena, d.error);
+}
 
 struct PatternCase {
   std::string_view item;
@@ -36,15 +54,15 @@ TEST(SyntaxStructure, PatternsTokenForToken) {
   for (const PatternCase& c : kPatterns) {
     SCOPED_TRACE(std::string(c.item));
     tokens::Arena arena;
-    lex::LexResult lexed = lex::lex(c.item, arena);
-    Parsed<DeriveInput> input = parse_derive_input(lexed.tokens);
-    ASSERT_TRUE(input.ok()) << input.error.text();
-    Parsed<Structure> s = build_structure(*input.value, arena);
-    ASSERT_TRUE(s.ok());
-    ASSERT_EQ(s.value->variants().size(), c.patterns.size());
+    Described d;
+    describe(c.item, arena, d);
+    ASSERT_TRUE(d.parsed) << d.error.text();
+    ASSERT_TRUE(d.built);
+    const Structure& s = d.structure;
+    ASSERT_EQ(s.variants().size(), c.patterns.size());
     for (std::size_t i = 0; i < c.patterns.size(); ++i) {
       TokenStream pat;
-      s.value->variants()[i].pat(pat);
+      s.pat(s.variants()[i], pat);
       // Compare kinds, texts, spacing and delimiters: lex the expectation.
       lex::LexResult want = lex::lex(c.patterns[i], arena);
       EXPECT_EQ(tokens::to_source(pat), tokens::to_source(want.tokens));
@@ -58,31 +76,30 @@ TEST(SyntaxStructure, PatternsTokenForToken) {
 
 TEST(SyntaxStructure, BindingsCarryFieldSpansAndTypes) {
   tokens::Arena arena;
-  lex::LexResult lexed =
-      lex::lex("enum E { A { x: u8, y: &'a str }, B(pub Vec<T>, u8) }", arena);
-  Parsed<DeriveInput> input = parse_derive_input(lexed.tokens);
-  ASSERT_TRUE(input.ok());
-  Parsed<Structure> s = build_structure(*input.value, arena);
-  ASSERT_TRUE(s.ok());
-  const auto& variants = s.value->variants();
+  Described d;
+  describe("enum E { A { x: u8, y: &'a str }, B(pub Vec<T>, u8) }", arena, d);
+  ASSERT_TRUE(d.parsed && d.built);
+  const Tree& t = d.tree;
+  const Structure& s = d.structure;
+  const auto& variants = s.variants();
   ASSERT_EQ(variants.size(), 2u);
-  const auto& a = variants[0].bindings();
-  const auto& b = variants[1].bindings();
-  ASSERT_EQ(a.size(), 2u);
-  ASSERT_EQ(b.size(), 2u);
-  EXPECT_EQ(a[1].binding().text, "__binding_1");
-  EXPECT_EQ(b[0].binding().text, "__binding_0");  // Restarts per variant.
-  EXPECT_EQ(a[0].binding().span, a[0].field().ident->span);
+  const BindingInfo* a = s.bindings_begin(variants[0]);
+  const BindingInfo* b = s.bindings_begin(variants[1]);
+  ASSERT_EQ(s.bindings_end(variants[0]) - a, 2);
+  ASSERT_EQ(s.bindings_end(variants[1]) - b, 2);
+  ASSERT_EQ(s.all_bindings().size(), 4u);
+  EXPECT_EQ(a + 2, b);  // One list, variant by variant.
+  EXPECT_EQ(a[1].binding.text, "__binding_1");
+  EXPECT_EQ(b[0].binding.text, "__binding_0");  // Restarts per variant.
+  EXPECT_EQ(a[0].binding.span, t.token(field(t, a[0].field).ident).span);
   // A tuple field's binding takes its type's first token, not `pub`.
-  TokenStream ty;
-  print(b[0].ty(), ty);
-  EXPECT_EQ(b[0].binding().span, ty.tokens[0].span);
-  EXPECT_NE(b[0].binding().span, b[0].field().vis.pub_token->span);
-  EXPECT_EQ(&a[1].ty(), &a[1].field().ty);
+  EXPECT_EQ(b[0].binding.span, t.token_begin(b[0].ty)->span);
+  EXPECT_NE(b[0].binding.span, t.token_begin(field(t, b[0].field).vis)->span);
+  EXPECT_EQ(a[1].ty, field(t, a[1].field).ty);
   // The pattern keeps the input's spans and uses the call site for the rest.
   TokenStream pat;
-  variants[0].pat(pat);
-  EXPECT_EQ(pat.tokens[0].span, input.value->ident.span);
+  s.pat(variants[0], pat);
+  EXPECT_EQ(pat.tokens[0].span, t.token(derive_input(t).ident).span);
   EXPECT_EQ(pat.tokens[1].span, tokens::kCallSite);
   EXPECT_EQ(pat.tokens[1].spacing, tokens::Spacing::Joint);
 }
@@ -94,26 +111,25 @@ TEST(SyntaxStructure, BindingNamesAtEveryWidth) {
   for (int i = 0; i <= 1000; ++i) item += "u8, ";
   item += ");";
   tokens::Arena arena;
-  lex::LexResult lexed = lex::lex(item, arena);
-  Parsed<DeriveInput> input = parse_derive_input(lexed.tokens);
-  ASSERT_TRUE(input.ok());
-  Parsed<Structure> s = build_structure(*input.value, arena);
-  ASSERT_TRUE(s.ok());
-  const auto& bindings = s.value->variants()[0].bindings();
+  Described d;
+  describe(item, arena, d);
+  ASSERT_TRUE(d.parsed && d.built);
+  const auto& bindings = d.structure.all_bindings();
   ASSERT_EQ(bindings.size(), 1001u);
   for (std::size_t i : {0u, 9u, 10u, 99u, 100u, 999u, 1000u}) {
-    EXPECT_EQ(bindings[i].binding().text, "__binding_" + std::to_string(i));
+    EXPECT_EQ(bindings[i].binding.text, "__binding_" + std::to_string(i));
   }
 }
 
 TEST(SyntaxStructure, UnionIsRejected) {
   tokens::Arena arena;
-  lex::LexResult lexed = lex::lex("union U<'a, 'b> { a: &'a u8 }", arena);
-  Parsed<DeriveInput> input = parse_derive_input(lexed.tokens);
-  ASSERT_TRUE(input.ok());
-  Parsed<Structure> s = build_structure(*input.value, arena);
-  EXPECT_FALSE(s.ok());
-  EXPECT_EQ(s.error.text(), "unexpected unsupported untagged union");
+  Described d;
+  describe("union U<'a, 'b> { a: &'a u8 }", arena, d);
+  ASSERT_TRUE(d.parsed);
+  EXPECT_FALSE(d.built);
+  EXPECT_EQ(d.error.text(), "unexpected unsupported untagged union");
+  // At the `union` keyword.
+  EXPECT_EQ(d.error.messages()[0].start, d.lexed.tokens.tokens[0].span);
 }
 
 TEST(SyntaxIdentSet, SmallAndLarge) {

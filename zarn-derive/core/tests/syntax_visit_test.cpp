@@ -1,30 +1,27 @@
-// What the traversals' hooks see: a visitor that records every lifetime, type
-// path and binder in the order the default walk reaches them, over one item
-// per kind of node, and a rewriter that renames a lifetime everywhere except
-// inside macro tokens.
+// What the derive's walks see in the tree: every lifetime, type path and
+// binder that the usage walk (a loop over a node range) stops at, in the order
+// it reaches them, over one item per kind of node; and the lifetime-replacing
+// copy, which renames a lifetime everywhere except inside macro tokens.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "derive/lifetimes.h"
 #include "lex/lexer.h"
-#include "syntax/syntax.h"
+#include "quote/builder.h"
+#include "syntax/parse.h"
+#include "tokens/error.h"
 #include "tokens/print.h"
 
 namespace zarn::syntax {
 namespace {
 
-std::string text_of(const auto& node) {
-  TokenStream out;
-  print(node, out);
-  return tokens::to_source(out);
-}
-
 // The node's tokens with a blank only between two words: `Box<dyn Tr<'a>>`.
-std::string compact(const auto& node) {
+std::string compact(const Tree& tree, NodeId n) {
   TokenStream out;
-  print(node, out);
+  tree.print(n, out);
   std::string text;
   bool word_before = false;
   std::vector<std::pair<std::size_t, char>> closers;  // (end index, char)
@@ -51,22 +48,27 @@ std::string compact(const auto& node) {
   return text;
 }
 
-// Records `L 'a` per lifetime, `P path` per type path, `B for<...>` per binder.
-struct Recorder : Visit {
+// `L 'a` per lifetime, `P path` per type path, `B for<...>` per binder, in
+// the order a loop over the tree's nodes reaches them.
+std::vector<std::string> record(const Tree& tree) {
   std::vector<std::string> seen;
-  void visit_lifetime(const Lifetime& node) override {
-    seen.push_back("L " + compact(node));
-    walk_lifetime(*this, node);
+  for (NodeId n = 0; n < tree.size(); ++n) {
+    switch (tree.kind(n)) {
+      case Kind::Lifetime:
+        seen.push_back("L " + compact(tree, n));
+        break;
+      case Kind::TypePath:
+        seen.push_back("P " + compact(tree, n));
+        break;
+      case Kind::BoundLifetimes:
+        seen.push_back("B " + compact(tree, n));
+        break;
+      default:
+        break;
+    }
   }
-  void visit_type_path(const TypePath& node) override {
-    seen.push_back("P " + compact(node));
-    walk_type_path(*this, node);
-  }
-  void visit_bound_lifetimes(const BoundLifetimes& node) override {
-    seen.push_back("B " + compact(node));
-    walk_bound_lifetimes(*this, node);
-  }
-};
+  return seen;
+}
 
 struct ReachCase {
   std::string_view item;
@@ -126,32 +128,21 @@ const ReachCase kReach[] = {
      {"L 'a", "P T", "P U", "P W"}},
 };
 
-TEST(SyntaxVisit, DefaultWalkReachesEveryRow) {
+TEST(SyntaxVisit, WalkReachesEveryRow) {
   for (const ReachCase& c : kReach) {
     SCOPED_TRACE(std::string(c.item));
     tokens::Arena arena;
     lex::LexResult lexed = lex::lex(c.item, arena);
-    Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
-    ASSERT_TRUE(parsed.ok()) << parsed.error.text();
-    Recorder r;
-    r.visit_derive_input(*parsed.value);
-    EXPECT_EQ(r.seen, c.seen);
+    Tree tree;
+    tokens::Error error;
+    ASSERT_TRUE(parse_derive_input(lexed.tokens, tree, error)) << error.text();
+    EXPECT_EQ(record(tree), c.seen);
   }
 }
 
-// Renames `'a` (compared by plain form) to `'static`, as the lifetime helpers
-// do.
-struct RenameA : Fold {
-  Lifetime fold_lifetime(Lifetime node) override {
-    if (node.ident.plain() != "a") return node;
-    Lifetime out;
-    out.apostrophe = tokens::make_punct('\'', tokens::Spacing::Joint);
-    out.ident = tokens::make_ident("static");
-    return out;
-  }
-};
-
-TEST(SyntaxFold, RenameLifetimeEverywhereButMacros) {
+// Renames `'a` (compared by plain form) to `'static` in a copy of the whole
+// item, as the lifetime helpers do in a copy of a type.
+TEST(SyntaxRewrite, RenameLifetimeEverywhereButMacros) {
   struct Case {
     std::string_view item, expected;
   };
@@ -172,18 +163,20 @@ TEST(SyntaxFold, RenameLifetimeEverywhereButMacros) {
     SCOPED_TRACE(std::string(c.item));
     tokens::Arena arena;
     lex::LexResult lexed = lex::lex(c.item, arena);
-    Parsed<DeriveInput> parsed = parse_derive_input(lexed.tokens);
-    ASSERT_TRUE(parsed.ok()) << parsed.error.text();
-    const DeriveInput original = *parsed.value;
-    RenameA rename;
-    DeriveInput renamed = rename.fold_derive_input(*parsed.value);
+    Tree tree;
+    tokens::Error error;
+    ASSERT_TRUE(parse_derive_input(lexed.tokens, tree, error)) << error.text();
+    const TokenStream original = lexed.tokens;
+    TokenStream renamed;
+    {
+      quote::Builder b(renamed);
+      derive::replace_lifetime("a", tree, 0, derive::static_lt(), b);
+    }
     lex::LexResult expected = lex::lex(c.expected, arena);
-    EXPECT_EQ(text_of(renamed), tokens::to_source(expected.tokens));
-    EXPECT_TRUE(*parsed.value == original);  // The fold took its own copy.
+    EXPECT_EQ(tokens::to_source(renamed), tokens::to_source(expected.tokens));
+    EXPECT_TRUE(lexed.tokens == original);  // The copy left the input alone.
     // Tokens that were not renamed keep their spans.
-    TokenStream printed;
-    print(renamed, printed);
-    EXPECT_EQ(printed.tokens[0].span, lexed.tokens.tokens[0].span);
+    EXPECT_EQ(renamed.tokens[0].span, lexed.tokens.tokens[0].span);
   }
 }
 

@@ -2,18 +2,19 @@
 #include "derive/derive.h"
 
 #include "derive/generator.h"
-#include "syntax/syntax.h"
+#include "syntax/parse.h"
 
 namespace zarn::derive {
 
 Expansion zarnable_derive(const tokens::TokenStream& item, tokens::Arena& arena) {
-  syntax::Parsed<syntax::DeriveInput> input = syntax::parse_derive_input(item);
-  if (!input.ok()) {
+  syntax::Tree tree;
+  tokens::Error error;
+  if (!syntax::parse_derive_input(item, tree, error)) {
     Expansion out;
-    input.error.to_compile_error(out.tokens, arena);
+    error.to_compile_error(out.tokens, arena);
     return out;
   }
-  return zarnable_derive_impl(*input.value, arena);
+  return zarnable_derive_impl(tree, arena);
 }
 
 }  // namespace zarn::derive

@@ -3,19 +3,23 @@
 // manual-covariance impl, covariant impl).
 #include "derive/generator.h"
 
-#include <algorithm>
-#include <string>
-#include <type_traits>
 #include <utility>
 
 #include "derive/lifetimes.h"
 #include "derive/visitor.h"
-#include "quote/builder.h"
+#include "syntax/ident_set.h"
+#include "syntax/parse.h"
 #include "tokens/error.h"
 
 namespace zarn::derive {
 
 namespace {
+
+using syntax::Kind;
+using syntax::kNone;
+using syntax::NodeId;
+using syntax::Range;
+using syntax::Tree;
 
 constexpr char kMultipleLifetimes[] =
     "derive(Zarnable) cannot have multiple lifetime parameters";
@@ -42,12 +46,16 @@ std::string_view lifetime_text(std::size_t n, bool extra, tokens::Arena& arena) 
 
 // `F`, or `F` behind the fewest underscores that keep its plain form apart
 // from every type and const parameter's.
-std::string_view callback_param(const std::vector<tokens::Token>& params,
+std::string_view callback_param(const Tree& t, Range params,
                                 tokens::Arena& arena) {
   auto taken = [&](std::string_view name) {
-    return std::any_of(
-        params.begin(), params.end(),
-        [&](const tokens::Token& t) { return t.plain() == name; });
+    for (NodeId p = params.begin; p < params.end; p = t.end(p)) {
+      const syntax::TokenIndex ident = param_ident(t, p);
+      if (ident != syntax::kNoToken && t.token(ident).plain() == name) {
+        return true;
+      }
+    }
+    return false;
   };
   if (!taken("F")) return "F";
   std::string name = "_F";
@@ -55,337 +63,343 @@ std::string_view callback_param(const std::vector<tokens::Token>& params,
   return arena.store(name);
 }
 
-// Whether `node` (a bound or a type) mentions the item lifetime.
-template <class Node>
-bool names_item_lifetime(const Prepared& prep, const Node& node) {
-  Visitor v(prep.item_lifetime, prep.type_param_set);
-  if constexpr (std::is_same_v<Node, syntax::Type>) {
-    v.visit_type(node);
-  } else {
-    v.visit_type_param_bound(node);
-  }
+// Whether node `n` (a bound or a type) mentions the item lifetime.
+bool names_item_lifetime(const Prepared& prep, NodeId n) {
+  Visitor v(*prep.tree, prep.item_lifetime, *prep.type_param_set);
+  v.visit(n);
   return v.uses_lifetime;
+}
+
+// Whether some bound of `bounds` mentions the item lifetime, and whether
+// some other does not.
+bool any_naming(const Prepared& prep, Range bounds) {
+  for (NodeId n = bounds.begin; n < bounds.end; n = prep.tree->end(n)) {
+    if (names_item_lifetime(prep, n)) return true;
+  }
+  return false;
+}
+bool any_other(const Prepared& prep, Range bounds) {
+  for (NodeId n = bounds.begin; n < bounds.end; n = prep.tree->end(n)) {
+    if (!names_item_lifetime(prep, n)) return true;
+  }
+  return false;
 }
 
 // `for <` binder parameters `,` C `>` ty `:` bound `,`, with the item lifetime
 // replaced by C (the callback lifetime, which no binder of the input uses) in
 // the type and the bound. A binder of the bound itself joins the one in front
-// (two nested binders are an error), so the bound is printed without it.
+// (two nested binders are an error), so the bound is written without it; its
+// parameters are rewritten with the bound, the front binder's are not. `ty`
+// is a type node, or kNone for the type parameter `name`.
 void emit_lifetime_predicate(quote::Builder& b, const Prepared& prep,
-                             ReplaceLifetime& rewrite,
-                             const syntax::BoundLifetimes* binder,
-                             const syntax::Type* ty, const tokens::Token* name,
-                             const syntax::TypeParamBound& bound) {
-  syntax::TypeParamBound moved = rewrite.fold_type_param_bound(bound);
-  const syntax::BoundLifetimes* inner = nullptr;
-  std::optional<syntax::BoundLifetimes> inner_binder;
-  if (auto* trait = get_if<syntax::TraitBound>(&moved.kind)) {
-    if (trait->lifetimes) {
-      inner_binder = std::move(trait->lifetimes);
-      trait->lifetimes.reset();
-      inner = &*inner_binder;
+                             const ReplaceLifetime& rewrite, NodeId binder,
+                             NodeId ty, syntax::TokenIndex name,
+                             NodeId bound) {
+  const Tree& t = *prep.tree;
+  const NodeId inner = t.kind(bound) == Kind::TraitBound
+                           ? syntax::trait_bound(t, bound).binder
+                           : kNone;
+  b.ident("for").punct("<");
+  if (binder != kNone) {
+    const Range params = syntax::binder_params(t, binder);
+    for (NodeId p = params.begin; p < params.end; p = t.end(p)) {
+      b.append(t, p).punct(",");
     }
   }
-  b.ident("for").punct("<");
-  for (const syntax::BoundLifetimes* list : {binder, inner}) {
-    if (!list) continue;
-    for (const syntax::GenericParam& param : list->lifetimes.items) {
-      b.append(param).punct(",");
+  if (inner != kNone) {
+    const Range params = syntax::binder_params(t, inner);
+    for (NodeId p = params.begin; p < params.end; p = t.end(p)) {
+      rewrite.append(b, p);
+      b.punct(",");
     }
   }
   b.lifetime(prep.callback_lt).punct(">");
-  if (ty) {
-    b.append(rewrite.fold_type(*ty));
+  if (ty != kNone) {
+    rewrite.append(b, ty);
   } else {
-    b.token(*name);
+    b.token(t.token(name));
   }
-  b.punct(":").append(moved).punct(",");
+  b.punct(":");
+  rewrite.append(b, bound, inner);
+  b.punct(",");
 }
 
 // `bounds` without the ones that name the item lifetime, keeping the `+`
-// written after each kept bound but the last.
-syntax::Punctuated<syntax::TypeParamBound> other_bounds(
-    const Prepared& prep,
-    const syntax::Punctuated<syntax::TypeParamBound>& bounds) {
-  syntax::Punctuated<syntax::TypeParamBound> kept;
-  for (std::size_t i = 0; i < bounds.items.size(); ++i) {
-    if (names_item_lifetime(prep, bounds.items[i])) continue;
-    if (!kept.empty()) {
-      kept.push_sep(i > 0 && i - 1 < bounds.seps.size()
-                        ? bounds.seps[i - 1]
-                        : tokens::make_punct('+', tokens::Spacing::Alone));
+// written before each kept bound but the first.
+void other_bounds(quote::Builder& b, const Prepared& prep, Range bounds) {
+  const Tree& t = *prep.tree;
+  bool first = true;
+  NodeId before = kNone;
+  for (NodeId n = bounds.begin; n < bounds.end; before = n, n = t.end(n)) {
+    if (names_item_lifetime(prep, n)) continue;
+    if (!first) {
+      const tokens::Token& sep = t.token(t.at(before).last);
+      if (sep.is_punct('+')) {
+        b.token(sep);
+      } else {
+        b.punct("+");
+      }
     }
-    kept.push(bounds.items[i]);
+    first = false;
+    b.append(t, n);
   }
-  return kept;
 }
 
 // Bounds that name the item lifetime, which the impl does not declare. The
 // impl is for the `'static` form and its `Output` names the impl lifetime, so
 // such a bound must hold at both; written twice, a trait bound at two
 // lifetimes makes every use of it ambiguous to the compiler. So each one
-// leaves the place where it stands (a copy of its type parameter or
-// predicate without it, which the prepared lists then point at; a predicate
-// whose bounded type names the lifetime leaves whole) and is written once,
-// after the carried predicates, for every lifetime in that place:
+// leaves the place where it stands (that type parameter or predicate is
+// written without it, from the tokens in `trimmed`; a predicate whose bounded
+// type names the lifetime leaves whole) and is written once, after the
+// carried predicates, for every lifetime in that place:
 // `for<'_zarn> K: '_zarn`, `for<'_zarn> T: Decode<'_zarn>`,
 // `for<'_zarn> &'_zarn T: Debug`. Inputs without such bounds are left as they
 // are.
 void rewrite_lifetime_bounds(Prepared& prep) {
-  ReplaceLifetime rewrite(prep.item_lifetime, prep.callback_lt);
-  auto names = [&](const auto& node) {
-    return names_item_lifetime(prep, node);
-  };
+  const Tree& t = *prep.tree;
+  const ReplaceLifetime rewrite(t, prep.item_lifetime, prep.callback_lt);
   quote::Builder b(prep.lifetime_predicates);
-  // Reserved in full, so that the pointers into them stay valid.
-  prep.trimmed_type_params.reserve(prep.params.size());
-  for (ImplParam& param : prep.params) {
-    if (!param.type) continue;
-    const syntax::TypeParam& tp = *param.type;
-    if (std::none_of(tp.bounds.items.begin(), tp.bounds.items.end(), names)) {
-      continue;
+  quote::Builder kept(prep.trimmed);
+  for (NodeId p = prep.params.begin; p < prep.params.end; p = t.end(p)) {
+    if (t.kind(p) != Kind::TypeParam) continue;
+    const syntax::TypeParamView tp = syntax::type_param(t, p);
+    if (!any_naming(prep, tp.bounds)) continue;
+    Trimmed entry{p, static_cast<std::uint32_t>(kept.size()), 0};
+    // Its attributes and name, then `:` and the other bounds if any.
+    kept.append(t.token_begin(p), &t.token(tp.ident) + 1);
+    if (any_other(prep, tp.bounds)) {
+      kept.token(t.token(tp.colon));
+      other_bounds(kept, prep, tp.bounds);
     }
-    syntax::TypeParam& copy = prep.trimmed_type_params.emplace_back(tp);
-    copy.bounds = other_bounds(prep, tp.bounds);
-    param.type = &copy;
-    for (const syntax::TypeParamBound& bound : tp.bounds.items) {
-      if (names(bound)) {
-        emit_lifetime_predicate(b, prep, rewrite, nullptr, nullptr, &tp.ident,
-                                bound);
+    entry.last = static_cast<std::uint32_t>(kept.size());
+    prep.trimmed_params.push_back(entry);
+    for (NodeId n = tp.bounds.begin; n < tp.bounds.end; n = t.end(n)) {
+      if (names_item_lifetime(prep, n)) {
+        emit_lifetime_predicate(b, prep, rewrite, kNone, kNone, tp.ident, n);
       }
     }
   }
-  prep.trimmed_predicates.reserve(prep.where_predicates.size());
-  std::size_t kept = 0;
-  for (const syntax::WherePredicate* pred : prep.where_predicates) {
-    const auto* pt = get_if<syntax::PredicateType>(&pred->kind);
-    const bool type_names = pt && names(pt->bounded_ty);
-    if (!pt || (!type_names && std::none_of(pt->bounds.items.begin(),
-                                            pt->bounds.items.end(), names))) {
-      prep.where_predicates[kept++] = pred;
-      continue;
-    }
-    const syntax::BoundLifetimes* binder =
-        pt->lifetimes ? &*pt->lifetimes : nullptr;
-    if (type_names && pt->bounds.empty()) {
+  if (prep.input.where_clause == kNone) return;
+  const Range preds = syntax::where_clause(t, prep.input.where_clause).predicates;
+  for (NodeId pred = preds.begin; pred < preds.end; pred = t.end(pred)) {
+    if (t.kind(pred) != Kind::PredicateType) continue;
+    const syntax::PredicateTypeView pt = syntax::predicate_type(t, pred);
+    const bool type_names = names_item_lifetime(prep, pt.bounded_ty);
+    if (!type_names && !any_naming(prep, pt.bounds)) continue;
+    Trimmed entry{pred, static_cast<std::uint32_t>(kept.size()), 0};
+    if (type_names && pt.bounds.empty()) {
       // `&'a T:` asks only that the type be well formed.
       b.ident("for").punct("<");
-      if (binder) {
-        for (const syntax::GenericParam& param : binder->lifetimes.items) {
-          b.append(param).punct(",");
+      if (pt.binder != kNone) {
+        const Range params = syntax::binder_params(t, pt.binder);
+        for (NodeId q = params.begin; q < params.end; q = t.end(q)) {
+          b.append(t, q).punct(",");
         }
       }
       b.lifetime(prep.callback_lt).punct(">");
-      b.append(rewrite.fold_type(pt->bounded_ty)).punct(":").punct(",");
-      continue;
-    }
-    for (const syntax::TypeParamBound& bound : pt->bounds.items) {
-      if (type_names || names(bound)) {
-        emit_lifetime_predicate(b, prep, rewrite, binder, &pt->bounded_ty,
-                                nullptr, bound);
+      rewrite.append(b, pt.bounded_ty);
+      b.punct(":").punct(",");
+    } else {
+      for (NodeId n = pt.bounds.begin; n < pt.bounds.end; n = t.end(n)) {
+        if (type_names || names_item_lifetime(prep, n)) {
+          emit_lifetime_predicate(b, prep, rewrite, pt.binder, pt.bounded_ty,
+                                  syntax::kNoToken, n);
+        }
+      }
+      if (!type_names && any_other(prep, pt.bounds)) {
+        // Its binder, type and `:`, then the other bounds.
+        kept.append(t.token_begin(pred), &t.token(pt.colon) + 1);
+        other_bounds(kept, prep, pt.bounds);
       }
     }
-    if (type_names) continue;
-    syntax::Punctuated<syntax::TypeParamBound> rest =
-        other_bounds(prep, pt->bounds);
-    if (rest.empty()) continue;
-    syntax::PredicateType trimmed = *pt;
-    trimmed.bounds = std::move(rest);
-    prep.where_predicates[kept++] =
-        &prep.trimmed_predicates.emplace_back(std::move(trimmed));
-  }
-  prep.where_predicates.resize(kept);
-}
-
-// The type without the parentheses and invisible groups around it.
-const syntax::Type& unwrap(const syntax::Type& ty) {
-  const syntax::Type* t = &ty;
-  for (;;) {
-    if (auto* paren = get_if<syntax::TypeParen>(&t->kind)) {
-      t = paren->elem.get();
-    } else if (auto* group = get_if<syntax::TypeGroup>(&t->kind)) {
-      t = group->elem.get();
-    } else {
-      return *t;
-    }
+    entry.last = static_cast<std::uint32_t>(kept.size());
+    prep.trimmed_predicates.push_back(entry);
   }
 }
 
 // A struct's last field when its type is written unsized: a slice, `str`
-// (unless a type parameter has that name) or a trait object. Null otherwise,
+// (unless a type parameter has that name) or a trait object. kNone otherwise,
 // and for enums: a type that is only unsized through a parameter
 // (`T: ?Sized`) is not seen here.
-const syntax::Field* unsized_last_field(const Prepared& prep) {
-  const auto* data = get_if<syntax::DataStruct>(&prep.input->data.kind);
-  if (!data || data->fields.list().empty()) return nullptr;
-  const syntax::Field& field = data->fields.list().back();
-  const syntax::Type& ty = unwrap(field.ty);
-  if (holds_alternative<syntax::TypeSlice>(ty.kind) ||
-      holds_alternative<syntax::TypeTraitObject>(ty.kind)) {
-    return &field;
+NodeId unsized_last_field(const Prepared& prep) {
+  const Tree& t = *prep.tree;
+  if (prep.input.data != syntax::DataKind::Struct || prep.input.body == kNone) {
+    return kNone;
   }
-  const auto* path = get_if<syntax::TypePath>(&ty.kind);
-  if (!path || path->qself || path->path.leading_colon ||
-      path->path.segments.size() != 1) {
-    return nullptr;
+  const Range fields = syntax::entries(t, prep.input.body);
+  if (fields.empty()) return kNone;
+  NodeId last = fields.begin;
+  while (t.end(last) < fields.end) last = t.end(last);
+  const NodeId ty = syntax::unwrap_type(t, syntax::field(t, last).ty);
+  if (t.kind(ty) == Kind::TypeSlice || t.kind(ty) == Kind::TypeTraitObject) {
+    return last;
   }
-  const syntax::PathSegment& seg = path->path.segments.items[0];
-  return seg.arguments.empty() && seg.ident.plain() == "str" &&
-                 !prep.type_param_set.contains("str")
-             ? &field
-             : nullptr;
+  if (t.kind(ty) != Kind::TypePath) return kNone;
+  const syntax::TokenIndex ident = syntax::single_ident_path(t, ty);
+  return ident != syntax::kNoToken && t.token(ident).plain() == "str" &&
+                 !prep.type_param_set->contains("str")
+             ? last
+             : kNone;
 }
 
 // The unsized-type error, from the field's name (or its type's first token)
 // to its type's last token.
-void unsized_error(const syntax::Field& field, tokens::TokenStream& out,
+void unsized_error(const Tree& t, NodeId field, tokens::TokenStream& out,
                    tokens::Arena& arena) {
-  tokens::TokenStream ty;
-  syntax::print(field.ty, ty);
-  tokens::Span start = field.ident ? field.ident->span : tokens::kCallSite;
+  const syntax::FieldView view = syntax::field(t, field);
+  tokens::Span start = view.ident != syntax::kNoToken
+                           ? t.token(view.ident).span
+                           : tokens::kCallSite;
   tokens::Span end = tokens::kCallSite;
-  tokens::Cursor c(ty);
-  if (!field.ident && !c.at_end()) start = c.peek()->span;
+  tokens::Cursor c(t.token_begin(view.ty), t.token_end(view.ty),
+                   tokens::kCallSite);
+  if (view.ident == syntax::kNoToken && !c.at_end()) start = c.peek()->span;
   for (; !c.at_end(); c.advance()) {
-    const tokens::Token& t = *c.peek();
-    end = t.kind == tokens::Kind::Group ? t.span_close : t.span;
+    const tokens::Token& tok = *c.peek();
+    end = tok.kind == tokens::Kind::Group ? tok.span_close : tok.span;
   }
   tokens::Error(start, end, kUnsized).to_compile_error(out, arena);
 }
 
 // An enum with a variant named `Output`.
-bool output_variant(const syntax::DeriveInput& input) {
-  const auto* data = get_if<syntax::DataEnum>(&input.data.kind);
-  if (!data) return false;
-  return std::any_of(data->variants.items.begin(), data->variants.items.end(),
-                     [](const syntax::Variant& v) {
-                       return v.ident.plain() == "Output";
-                     });
+bool output_variant(const Prepared& prep) {
+  const Tree& t = *prep.tree;
+  if (prep.input.data != syntax::DataKind::Enum) return false;
+  const Range variants = syntax::entries(t, prep.input.body);
+  for (NodeId v = variants.begin; v < variants.end; v = t.end(v)) {
+    if (t.token(syntax::variant(t, v).ident).plain() == "Output") return true;
+  }
+  return false;
 }
 
 // `#[zarn(prove_covariance_manually)]`: the path is the one identifier
 // `zarn` and the delimited arguments are exactly that one identifier. Any
 // other form is not this attribute; a parse error is dropped.
-bool is_manual_attribute(const syntax::Attribute& attr) {
-  const syntax::Path& path = attr.path;
-  if (path.leading_colon || path.segments.size() != 1) return false;
-  const syntax::PathSegment& seg = path.segments.items[0];
-  if (!seg.arguments.empty() || seg.ident.plain() != "zarn") return false;
-  auto* list = get_if<syntax::AttrList>(&attr.args);
-  if (!list) return false;
-  syntax::Parsed<tokens::Token> ident = syntax::parse_single_ident(
-      tokens::Cursor(list->tokens, list->delimiter.span_close));
-  return ident.ok() && ident.value->plain() == "prove_covariance_manually";
+bool is_manual_attribute(const Tree& t, NodeId attr) {
+  const syntax::AttributeView a = syntax::attribute(t, attr);
+  const syntax::PathView path = syntax::path(t, a.path);
+  if (path.leading_colon || syntax::count(t, path.segments) != 1) return false;
+  const syntax::PathSegmentView seg =
+      syntax::path_segment(t, path.segments.begin);
+  if (seg.args != kNone || t.token(seg.ident).plain() != "zarn") return false;
+  if (a.args == syntax::kNoToken) return false;
+  const tokens::Token* group = &t.token(a.args);
+  const tokens::Token* ident = syntax::parse_single_ident(tokens::Cursor(
+      group + 1, group + 1 + group->extent, group->span_close));
+  return ident && ident->plain() == "prove_covariance_manually";
 }
 
 }  // namespace
 
-Expansion zarnable_derive_impl(const syntax::DeriveInput& input,
-                               tokens::Arena& arena) {
-  const syntax::Generics& generics = input.generics;
-  Prepared prep;
-  prep.input = &input;
+syntax::TokenIndex param_ident(const Tree& t, NodeId param) {
+  switch (t.kind(param)) {
+    case Kind::TypeParam:
+      return syntax::type_param(t, param).ident;
+    case Kind::ConstParam:
+      return syntax::const_param(t, param).ident;
+    default:
+      return syntax::kNoToken;
+  }
+}
 
-  // Parameter list and names (defaults are dropped when printing).
-  for (const syntax::GenericParam& param : generics.params.items) {
-    if (auto* tp = get_if<syntax::TypeParam>(&param.kind)) {
-      prep.params.push_back({tp, nullptr});
-      prep.param_names.push_back(tp->ident);
-      prep.type_param_names.push_back(tp->ident);
-    } else if (auto* cp = get_if<syntax::ConstParam>(&param.kind)) {
-      prep.params.push_back({nullptr, cp});
-      prep.param_names.push_back(cp->ident);
-    }
+Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
+  Prepared prep;
+  prep.tree = &tree;
+  prep.input = syntax::derive_input(tree);
+  syntax::GenericsView generics;
+  if (prep.input.generics != kNone) {
+    generics = syntax::generics(tree, prep.input.generics);
+    prep.params = generics.params;
   }
-  // Carried where predicates: all but lifetime predicates.
-  if (generics.where_clause) {
-    for (const syntax::WherePredicate& pred :
-         generics.where_clause->predicates.items) {
-      if (!holds_alternative<syntax::PredicateLifetime>(pred.kind)) {
-        prep.where_predicates.push_back(&pred);
-      }
-    }
-  }
-  // The static bounds are emitted straight from the names (name `: 'static`).
+
   // Item lifetime, and one pass that finds whether there is a second one.
-  const syntax::LifetimeParam* first_lt = nullptr;
+  NodeId first_lt = kNone;
   bool several_lts = false;
-  for (const syntax::GenericParam& param : generics.params.items) {
-    if (auto* lp = get_if<syntax::LifetimeParam>(&param.kind)) {
-      if (first_lt) {
-        several_lts = true;
-        break;
-      }
-      first_lt = lp;
+  for (NodeId p = prep.params.begin; p < prep.params.end; p = tree.end(p)) {
+    if (tree.kind(p) != Kind::LifetimeParam) continue;
+    if (first_lt != kNone) {
+      several_lts = true;
+      break;
     }
+    first_lt = p;
   }
   const tokens::Token ignored = ignored_lifetime_ident();
-  prep.item_lifetime =
-      first_lt ? first_lt->lifetime.ident.plain() : ignored.plain();
-  for (const tokens::Token& name : prep.type_param_names) {
-    prep.type_param_set.insert(name.plain());
+  if (first_lt != kNone) {
+    prep.item_lifetime_node = syntax::lifetime_param(tree, first_lt).lifetime;
+    prep.item_lifetime =
+        tree.token(syntax::lifetime_ident(tree, prep.item_lifetime_node))
+            .plain();
+  } else {
+    prep.item_lifetime = ignored.plain();
   }
-  // Underscore count from the generics and the where clause.
-  for (const syntax::GenericParam& param : generics.params.items) {
-    prep.underscores =
-        std::max(prep.underscores, check_parameter_for_bound_lts(param));
-  }
-  if (generics.where_clause) {
-    prep.underscores = std::max(
-        prep.underscores, check_where_clause_for_bound_lts(*generics.where_clause));
-  }
-  // Structure description; a union ends here.
-  syntax::Parsed<syntax::Structure> structure =
-      syntax::build_structure(input, arena);
-  if (!structure.ok()) {
-    return panic(std::string(kNoStructure) + ": Error(" +
-                 tokens::string_literal(structure.error.text()) + ")");
-  }
-  prep.structure = std::move(*structure.value);
-  // Field usage list and the rest of the underscore count.
-  for (const syntax::VariantInfo& variant : prep.structure->variants()) {
-    for (const syntax::BindingInfo& binding : variant.bindings()) {
-      CheckResult r = check_type_for_parameters(
-          prep.item_lifetime, prep.type_param_set, binding.ty());
-      prep.underscores = std::max(prep.underscores, r.min_underscores);
-      prep.field_usage.push_back({r.uses_lifetime, r.uses_type_params});
+  syntax::IdentSet type_param_set;
+  for (NodeId p = prep.params.begin; p < prep.params.end; p = tree.end(p)) {
+    if (tree.kind(p) == Kind::TypeParam) {
+      type_param_set.insert(
+          tree.token(syntax::type_param(tree, p).ident).plain());
     }
   }
+  prep.type_param_set = &type_param_set;
+  // Underscore count from the generics and the where clause.
+  for (NodeId p = prep.params.begin; p < prep.params.end; p = tree.end(p)) {
+    const std::size_t n = check_parameter_for_bound_lts(tree, p);
+    if (n > prep.underscores) prep.underscores = n;
+  }
+  if (prep.input.where_clause != kNone) {
+    const std::size_t n =
+        check_where_clause_for_bound_lts(tree, prep.input.where_clause);
+    if (n > prep.underscores) prep.underscores = n;
+  }
+  // Structure description; a union ends here.
+  tokens::Error error;
+  if (!syntax::build_structure(tree, prep.structure, arena, error)) {
+    return panic(std::string(kNoStructure) + ": Error(" +
+                 tokens::string_literal(error.text()) + ")");
+  }
+  // Field usage list and the rest of the underscore count.
+  prep.field_usage.reserve(prep.structure.all_bindings().size());
+  for (const syntax::BindingInfo& binding : prep.structure.all_bindings()) {
+    CheckResult r = check_type_for_parameters(prep.item_lifetime,
+                                              type_param_set, tree, binding.ty);
+    if (r.min_underscores > prep.underscores) {
+      prep.underscores = r.min_underscores;
+    }
+    prep.field_usage.push_back({r.uses_lifetime, r.uses_type_params});
+  }
   // The two generated lifetimes.
-  std::optional<syntax::Lifetime> impl_lt =
-      custom_lt(lifetime_text(prep.underscores, false, arena));
-  std::optional<syntax::Lifetime> callback_lt =
-      custom_lt(lifetime_text(prep.underscores, true, arena));
-  if (!impl_lt || !callback_lt) {
+  if (!custom_lt(lifetime_text(prep.underscores, false, arena), prep.impl_lt) ||
+      !custom_lt(lifetime_text(prep.underscores, true, arena),
+                 prep.callback_lt)) {
     return panic("a generated lifetime name is not a lifetime");
   }
-  prep.impl_lt = std::move(*impl_lt);
-  prep.callback_lt = std::move(*callback_lt);
-  prep.callback_param = callback_param(prep.param_names, arena);
-  prep.output_variant = output_variant(input);
+  prep.callback_param = callback_param(tree, prep.params, arena);
+  prep.output_variant = output_variant(prep);
 
   Expansion out;
   out.tokens.reserve(320);
   if (!several_lts) {
-    if (const syntax::Field* field = unsized_last_field(prep)) {
-      unsized_error(*field, out.tokens, arena);
+    const NodeId field = unsized_last_field(prep);
+    if (field != kNone) {
+      unsized_error(tree, field, out.tokens, arena);
       return out;
     }
   }
-  if (!first_lt) {
+  if (first_lt == kNone) {
     emit_lifetime_free_impl(prep, out.tokens);
     return out;
   }
   if (several_lts) {
-    tokens::Span span = generics.lt ? tokens::join(generics.lt->span,
-                                                   generics.gt ? generics.gt->span
-                                                               : generics.lt->span)
-                                    : tokens::kCallSite;
+    tokens::Span span = generics.lt != syntax::kNoToken
+                            ? tree.token(generics.lt).span
+                            : tokens::kCallSite;
     tokens::Error(span, kMultipleLifetimes).to_compile_error(out.tokens, arena);
     return out;
   }
   rewrite_lifetime_bounds(prep);
-  if (std::any_of(input.attrs.begin(), input.attrs.end(), is_manual_attribute)) {
+  const Range attrs = prep.input.attrs;
+  for (NodeId a = attrs.begin; a < attrs.end; a = tree.end(a)) {
+    if (!is_manual_attribute(tree, a)) continue;
     std::string message;
     if (!emit_manual_impl(prep, std::move(prep.field_usage), out.tokens,
                           message)) {

@@ -5,14 +5,20 @@
 #define ZARN_DERIVE_GENERATOR_H_
 
 #include <cstddef>
-#include <optional>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "derive/derive.h"
-#include "syntax/ident_set.h"
+#include "quote/builder.h"
 #include "syntax/structure.h"
-#include "syntax/syntax.h"
+#include "syntax/tree.h"
+#include "syntax/views.h"
+
+namespace zarn::syntax {
+class IdentSet;
+}  // namespace zarn::syntax
 
 namespace zarn::derive {
 
@@ -23,33 +29,34 @@ struct FieldParamUsage {
   bool operator==(const FieldParamUsage&) const = default;
 };
 
-// A type or const parameter as the impl declares it after the impl lifetime:
-// exactly one of the two is set.
-struct ImplParam {
-  const syntax::TypeParam* type = nullptr;
-  const syntax::ConstParam* const_param = nullptr;
+// A type parameter or where predicate that stands in the impl without its
+// bounds that name the item lifetime: node `node` is written as the tokens
+// [first, last) of Prepared::trimmed instead of its own (no tokens: a
+// predicate left out).
+struct Trimmed {
+  syntax::NodeId node = syntax::kNone;
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
 };
 
-// Everything the shapes read, computed once per call. Nodes of the input are
-// borrowed, not copied, unless they name the item lifetime: the parameter list
-// points at the input's parameters and is printed without their defaults (see
-// print_type_param_entry), the static bounds are emitted from the names.
+// Everything the shapes read, computed once per call. The input's nodes are
+// read where they stand in the tree, never copied: the impl's parameter list
+// is printed from the type and const parameters without their defaults (see
+// print_type_param_entry), the static bounds from their names, and the
+// carried where predicates from the where clause.
 struct Prepared {
-  const syntax::DeriveInput* input = nullptr;
-  // The type and const parameters in source order (lifetime ones skipped).
-  std::vector<ImplParam> params;
-  // Their identifiers as written, raw prefix included: the arguments after
-  // the lifetime in the self type and in `Output`.
-  std::vector<tokens::Token> param_names;
-  // The type parameters' identifiers as written: one static bound each.
-  std::vector<tokens::Token> type_param_names;
-  // The where clause's predicates other than lifetime predicates.
-  std::vector<const syntax::WherePredicate*> where_predicates;
+  const syntax::Tree* tree = nullptr;
+  syntax::DeriveInputView input;
+  // The generic parameters (lifetime, type and const) in source order.
+  syntax::Range params;
+  // The first lifetime parameter's Lifetime node, or kNone.
+  syntax::NodeId item_lifetime_node = syntax::kNone;
   // A single-lifetime item's type parameters and predicates with bounds that
   // name the item lifetime stand in the impl without those bounds: these are
-  // the copies that `params` and `where_predicates` then point at.
-  std::vector<syntax::TypeParam> trimmed_type_params;
-  std::vector<syntax::WherePredicate> trimmed_predicates;
+  // their tokens, in source order (see Trimmed).
+  std::vector<Trimmed> trimmed_params;
+  std::vector<Trimmed> trimmed_predicates;
+  tokens::TokenStream trimmed;
   // Those bounds, each written once for every lifetime in that place, each
   // followed by `,`: `for<'_zarn> K: '_zarn,` for `K: Clone + 'a`,
   // `for<'_zarn> &'_zarn T: Debug,` for `&'a T: Debug`. Emitted after the
@@ -60,23 +67,28 @@ struct Prepared {
   bool output_variant = false;
   // The first lifetime parameter's plain name, else `_does_not_matter`.
   std::string_view item_lifetime;
-  syntax::IdentSet type_param_set;  // Plain forms of the type parameters.
+  // Plain forms of the type parameters; owned by zarnable_derive_impl.
+  const syntax::IdentSet* type_param_set = nullptr;
   std::size_t underscores = 0;
-  std::optional<syntax::Structure> structure;
+  syntax::Structure structure;
   // One entry per field binding, variant by variant.
   std::vector<FieldParamUsage> field_usage;
-  syntax::Lifetime impl_lt;      // `'` + underscores + `zarn`.
-  syntax::Lifetime callback_lt;  // `'_` + underscores + `zarn`.
+  quote::Lifetime impl_lt;      // `'` + underscores + `zarn`.
+  quote::Lifetime callback_lt;  // `'_` + underscores + `zarn`.
   // The callback type parameter of `transform_mut`: `F` with the fewest
   // leading underscores that keep it apart from every type parameter.
   std::string_view callback_param;
 };
 
-// Prepares the input and returns one impl, the multiple-lifetime error's
-// compile-error tokens, or a panic (a union, a broken internal invariant).
-// Made-up texts go to `arena`, which must outlive the result.
-Expansion zarnable_derive_impl(const syntax::DeriveInput& input,
-                               tokens::Arena& arena);
+// The identifier of a type or const parameter, or kNoToken for a lifetime
+// parameter.
+syntax::TokenIndex param_ident(const syntax::Tree& tree, syntax::NodeId param);
+
+// Prepares the derive input at node 0 of `tree` and returns one impl, the
+// multiple-lifetime error's compile-error tokens, or a panic (a union, a
+// broken internal invariant). Made-up texts go to `arena`, which must
+// outlive the result.
+Expansion zarnable_derive_impl(const syntax::Tree& tree, tokens::Arena& arena);
 
 // The three shapes. Each appends exactly one impl to `out`.
 void emit_lifetime_free_impl(const Prepared& prepared, tokens::TokenStream& out);

@@ -22,17 +22,18 @@ using tokens::Delimiter;
 
 void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out) {
   quote::Builder b(out);
-  const syntax::Lifetime& l = prepared.impl_lt;
+  const quote::Lifetime& l = prepared.impl_lt;
+  const tokens::Token& name = prepared.tree->token(prepared.input.ident);
   // Where the covariance error is reported.
-  const tokens::Span at = prepared.input->ident.span;
-  emit_impl_header(b, prepared, item_lifetime_param(*prepared.input));
-  b.ident("for").token(prepared.input->ident).punct("<").static_lifetime();
+  const tokens::Span at = name.span;
+  emit_impl_header(b, prepared, prepared.item_lifetime_node);
+  b.ident("for").token(name).punct("<").static_lifetime();
   b.punct(",");
   emit_param_names(b, prepared);
   b.punct(">");
   emit_where_prefix(b, prepared);
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
-    b.ident("type").ident("Output").punct("=").token(prepared.input->ident);
+    b.ident("type").ident("Output").punct("=").token(name);
     b.punct("<").lifetime(l).punct(",");
     emit_param_names(b, prepared);
     b.punct(">").punct(";");

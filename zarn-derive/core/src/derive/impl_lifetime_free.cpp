@@ -10,8 +10,9 @@ using tokens::Delimiter;
 void emit_lifetime_free_impl(const Prepared& prepared,
                              tokens::TokenStream& out) {
   quote::Builder b(out);
+  const tokens::Token& name = prepared.tree->token(prepared.input.ident);
   emit_impl_header(b, prepared);
-  b.ident("for").token(prepared.input->ident).punct("<");
+  b.ident("for").token(name).punct("<");
   emit_param_names(b, prepared);
   b.punct(">");
   emit_where_prefix(b, prepared);

@@ -30,6 +30,7 @@ namespace zarn::derive {
 
 namespace {
 
+using syntax::NodeId;
 using tokens::Delimiter;
 using tokens::Span;
 using tokens::TokenStream;
@@ -39,39 +40,50 @@ constexpr std::string_view kRequireStatic = "__zarn_derive_require_static";
 constexpr std::string_view kRequireOutput = "__zarn_derive_require_output";
 
 // `zarn::Zarnable <` L
-void trait_path(quote::Builder& b, const syntax::Lifetime& l) {
+void trait_path(quote::Builder& b, const quote::Lifetime& l) {
   b.ident("zarn").punct("::").ident("Zarnable").punct("<").lifetime(l);
 }
 
 // Whether a type names `Self` as a type anywhere outside a macro: `Self`,
 // `Self::X`, `<Self as Tr>::X`, `Box<Self>`, `fn(&Self)`.
-class SelfFinder : public syntax::Visit {
- public:
-  void visit_type_path(const syntax::TypePath& node) override {
-    const syntax::Path& path = node.path;
-    if (!node.qself && !path.leading_colon && !path.segments.empty() &&
-        path.segments.items[0].ident.is_word("Self")) {
-      found = true;
+bool mentions_self(const syntax::Tree& t, NodeId ty) {
+  for (NodeId n = ty, end = t.end(ty); n < end; ++n) {
+    if (t.kind(n) != syntax::Kind::TypePath) continue;
+    const syntax::TypePathView tp = syntax::type_path(t, n);
+    if (tp.qself) continue;
+    const syntax::PathView path = syntax::path(t, tp.path);
+    if (!path.leading_colon && !path.segments.empty() &&
+        t.token(syntax::path_segment(t, path.segments.begin).ident)
+            .is_word("Self")) {
+      return true;
     }
-    syntax::walk_type_path(*this, node);
   }
-  bool found = false;
-};
+  return false;
+}
 
-bool mentions_self(const syntax::Type& ty) {
-  SelfFinder finder;
-  finder.visit_type(ty);
-  return finder.found;
+// A field type as a check writes it: the type as written, or rewritten (its
+// item lifetime made 'static or L).
+struct FieldType {
+  const syntax::Tree& tree;
+  NodeId ty;
+  const ReplaceLifetime* rewrite;  // Null: as written.
+};
+void put_type(quote::Builder& b, const FieldType& ty) {
+  if (ty.rewrite) {
+    ty.rewrite->append(b, ty.ty);
+  } else {
+    b.append(ty.tree, ty.ty);
+  }
 }
 
 // `__zarn_derive_require_zarnable :: <` L `,` S `> ( & raw const` B `) ;` in
 // the `match self` arms: B is `&F` for the field's type F at 'static, so the
 // call needs F to be a subtype of S and S to implement the trait at L.
-void require_zarnable_call(quote::Builder& b, const syntax::Lifetime& l,
-                           const syntax::Type& s,
-                           const tokens::Token& binding) {
+void require_zarnable_call(quote::Builder& b, const quote::Lifetime& l,
+                           const FieldType& s, const tokens::Token& binding) {
   b.ident(kRequireZarnable).punct("::").punct("<").lifetime(l).punct(",");
-  b.append(s).punct(">").group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+  put_type(b, s);
+  b.punct(">").group(Delimiter::Parenthesis, [&](quote::Builder& b) {
     b.punct("&").ident("raw").ident("const").token(binding);
   });
   b.punct(";");
@@ -80,11 +92,12 @@ void require_zarnable_call(quote::Builder& b, const syntax::Lifetime& l,
 // `__zarn_derive_require_static :: <` L `,` S `> (` B `) ;` in the closure's
 // arms: B is `&mut F` for the field's real type F at L, so the call needs F
 // to be exactly S, and S to be 'static.
-void require_static_call(quote::Builder& b, const syntax::Lifetime& l,
-                         const syntax::Type& s, const tokens::Token& binding) {
+void require_static_call(quote::Builder& b, const quote::Lifetime& l,
+                         const FieldType& s, const tokens::Token& binding) {
   b.ident(kRequireStatic).punct("::").punct("<").lifetime(l).punct(",");
-  b.append(s).punct(">").group(Delimiter::Parenthesis,
-                               [&](quote::Builder& b) { b.token(binding); });
+  put_type(b, s);
+  b.punct(">").group(Delimiter::Parenthesis,
+                     [&](quote::Builder& b) { b.token(binding); });
   b.punct(";");
 }
 
@@ -95,9 +108,8 @@ void require_static_call(quote::Builder& b, const syntax::Lifetime& l,
 // the field's span `at`, except the two `::core::marker::PhantomData` paths:
 // a leading `::` is read by the edition of its span, and in a 2015 crate an
 // input span would make it a path from the crate root.
-void require_output_subtype(quote::Builder& b, const syntax::Lifetime& l,
-                            const syntax::Type& s, const syntax::Type& o,
-                            Span at) {
+void require_output_subtype(quote::Builder& b, const quote::Lifetime& l,
+                            const FieldType& s, const FieldType& o, Span at) {
   auto phantom = [](quote::Builder& b) {
     b.punct("::").ident("core").punct("::").ident("marker").punct("::");
     b.ident("PhantomData");
@@ -107,11 +119,15 @@ void require_output_subtype(quote::Builder& b, const syntax::Lifetime& l,
   b.place_since(mark, at);
   phantom(b);
   mark = b.size();
-  b.punct("<").append(o).punct(">").punct("=");
+  b.punct("<");
+  put_type(b, o);
+  b.punct(">").punct("=");
   b.place_since(mark, at);
   phantom(b);
   mark = b.size();
-  b.punct("::").punct("<").punct("<").append(s).ident("as");
+  b.punct("::").punct("<").punct("<");
+  put_type(b, s);
+  b.ident("as");
   trait_path(b, l);
   b.punct(">").punct(">").punct("::").ident("Output").punct(">").punct(";");
   b.place_since(mark, at);
@@ -122,10 +138,11 @@ void require_output_subtype(quote::Builder& b, const syntax::Lifetime& l,
 // pins `U` to F whatever the type names (`Self`, a projection), and the call
 // compiles only when S's `Output` at L coerces to F. The spelled-out field
 // type at L cannot serve for this: `Self` in it still means the 'static form.
-void require_output_call(quote::Builder& b, const syntax::Lifetime& l,
-                         const syntax::Type& s, const tokens::Token& binding) {
+void require_output_call(quote::Builder& b, const quote::Lifetime& l,
+                         const FieldType& s, const tokens::Token& binding) {
   b.ident(kRequireOutput).punct("::").punct("<").lifetime(l).punct(",");
-  b.append(s).punct(",").ident("_").punct(">");
+  put_type(b, s);
+  b.punct(",").ident("_").punct(">");
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
     b.token(binding).punct(",").punct("|").ident("x").punct("|").ident("x");
   });
@@ -135,7 +152,7 @@ void require_output_call(quote::Builder& b, const syntax::Lifetime& l,
 // `#[allow(dead_code)] fn __zarn_derive_require_output <` L `:` L `, T :
 // zarn::Zarnable <` L `> , U , > ( _t : &` L `mut U , _f : fn ( < T as
 // zarn::Zarnable <` L `> >::Output ) -> U ) { }`
-void require_output_helper(quote::Builder& b, const syntax::Lifetime& l) {
+void require_output_helper(quote::Builder& b, const quote::Lifetime& l) {
   b.punct("#").group(Delimiter::Bracket, [](quote::Builder& b) {
     b.ident("allow").group(Delimiter::Parenthesis,
                            [](quote::Builder& b) { b.ident("dead_code"); });
@@ -162,7 +179,7 @@ void require_output_helper(quote::Builder& b, const syntax::Lifetime& l) {
 enum class HelperParam { ConstRef, MutRef };
 template <class Bound>
 void require_helper(quote::Builder& b, std::string_view helper,
-                    const syntax::Lifetime& l, HelperParam param,
+                    const quote::Lifetime& l, HelperParam param,
                     Bound&& bound) {
   b.punct("#").group(Delimiter::Bracket, [](quote::Builder& b) {
     b.ident("allow").group(Delimiter::Parenthesis,
@@ -201,8 +218,13 @@ void transmute(quote::Builder& b, From&& from, To&& to, std::string_view arg) {
 bool emit_manual_impl(const Prepared& prepared,
                       std::vector<FieldParamUsage> field_usage,
                       TokenStream& out, std::string& panic_message) {
-  const syntax::Lifetime& l = prepared.impl_lt;
-  const std::string_view item_lt = prepared.item_lifetime;
+  const quote::Lifetime& l = prepared.impl_lt;
+  const syntax::Tree& tree = *prepared.tree;
+  const syntax::Structure& structure = prepared.structure;
+  const tokens::Token& name = tree.token(prepared.input.ident);
+  // The field types with the item lifetime made 'static, and at L.
+  const ReplaceLifetime to_static(tree, prepared.item_lifetime, static_lt());
+  const ReplaceLifetime to_impl(tree, prepared.item_lifetime, l);
   auto self_output = [&](quote::Builder& b) { emit_self_output(b, prepared); };
 
   // The walk over the fields: field predicates, then one arm per variant in
@@ -217,10 +239,10 @@ bool emit_manual_impl(const Prepared& prepared,
   auto usage = field_usage.cbegin();
   bool any_trait_field = false;
   // A builder's stream is touched directly only through its stream().
-  for (const syntax::VariantInfo& variant : prepared.structure->variants()) {
+  for (const syntax::VariantInfo& variant : structure.variants()) {
     TokenStream& arms = tb.stream();
     const std::size_t pat_at = arms.size();
-    variant.pat(arms);
+    structure.pat(variant, arms);
     sb.stream().append(arms.tokens.data() + pat_at,
                        arms.tokens.data() + arms.size());
     tb.punct("=>");
@@ -229,7 +251,8 @@ bool emit_manual_impl(const Prepared& prepared,
         tokens::make_group(Delimiter::Brace));
     std::size_t static_checks = sb.stream().open_group(
         tokens::make_group(Delimiter::Brace));
-    for (const syntax::BindingInfo& binding : variant.bindings()) {
+    for (const syntax::BindingInfo* binding = structure.bindings_begin(variant);
+         binding != structure.bindings_end(variant); ++binding) {
       if (usage == field_usage.cend()) {
         panic_message =
             "the fields of an unchanged structure description should have "
@@ -237,44 +260,43 @@ bool emit_manual_impl(const Prepared& prepared,
         return false;
       }
       const FieldParamUsage use = *usage++;
-      const Span at = binding.binding().span;
+      const Span at = binding->binding.span;
       // Every token of the field's checks gets the field's span, so that an
       // error in one of them points at the field.
       const std::size_t pred_at = pb.size();
       const std::size_t trait_at = tb.size();
       const std::size_t static_at = sb.size();
-      const bool spells_self = mentions_self(binding.ty());
+      const bool spells_self = mentions_self(tree, binding->ty);
+      // S, the static field type, and the field's type at L; both are the
+      // type as written when it does not name the item lifetime.
+      const bool rewrite = use.uses_lifetime;
+      const FieldType s{tree, binding->ty, rewrite ? &to_static : nullptr};
+      const FieldType at_l{tree, binding->ty, rewrite ? &to_impl : nullptr};
       if (!use.uses_lifetime && !spells_self) {
-        // The field's type as written is its static field type.
-        const syntax::Type& s = binding.ty();
         if (use.uses_type_params) {
-          pb.append(s).punct(":").static_lifetime().punct(",");
+          put_type(pb, s);
+          pb.punct(":").static_lifetime().punct(",");
         }
-        require_static_call(sb, l, s, binding.binding());
+        require_static_call(sb, l, s, binding->binding);
       } else {
-        const syntax::Type s =
-            use.uses_lifetime
-                ? replace_lifetime(item_lt, binding.ty(), static_lt())
-                : binding.ty();
         // A type spelled with `Self` gets no predicate: its `Output` cannot
         // be written without `Self`, which means the 'static form here, and
         // a bound through `Self` would make using the impl require the impl
         // itself. The checks in `transform` prove it from the other bounds.
         if (!spells_self && use.uses_type_params) {
-          pb.append(s).punct(":");
+          put_type(pb, s);
+          pb.punct(":");
           trait_path(pb, l);
           pb.punct(",").ident("Output").punct("=");
-          pb.append(replace_lifetime(item_lt, binding.ty(), l)).punct(">");
-          pb.punct(",");
+          put_type(pb, at_l);
+          pb.punct(">").punct(",");
         }
-        require_zarnable_call(tb, l, s, binding.binding());
+        require_zarnable_call(tb, l, s, binding->binding);
         tb.place_since(trait_at, at);
         if (!spells_self && !use.uses_type_params) {
-          require_output_subtype(tb, l, s,
-                                 replace_lifetime(item_lt, binding.ty(), l),
-                                 at);
+          require_output_subtype(tb, l, s, at_l, at);
         }
-        require_output_call(sb, l, s, binding.binding());
+        require_output_call(sb, l, s, binding->binding);
         any_trait_field = true;
       }
       pb.place_since(pred_at, at);
@@ -286,14 +308,14 @@ bool emit_manual_impl(const Prepared& prepared,
 
   quote::Builder b(out);
   emit_impl_header(b, prepared);
-  b.ident("for").token(prepared.input->ident).punct("<").static_lifetime();
+  b.ident("for").token(name).punct("<").static_lifetime();
   b.punct(",");
   emit_param_names(b, prepared);
   b.punct(">");
   emit_where_prefix(b, prepared);
   b.append_stream(pb.stream());
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
-    b.ident("type").ident("Output").punct("=").token(prepared.input->ident);
+    b.ident("type").ident("Output").punct("=").token(name);
     b.punct("<").lifetime(l).punct(",");
     emit_param_names(b, prepared);
     b.punct(">").punct(";");

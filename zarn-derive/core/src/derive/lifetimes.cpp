@@ -1,7 +1,7 @@
-// Lifetime construction and the lifetime-replacing rewrite.
+// Lifetime construction and the lifetime-replacing copy.
 #include "derive/lifetimes.h"
 
-#include <utility>
+#include "syntax/views.h"
 
 namespace zarn::derive {
 
@@ -30,34 +30,78 @@ bool is_lifetime_name(std::string_view name) {
   return true;
 }
 
+// The substitutions of one copy, in token order: a few on the stack, more on
+// the heap (a type with dozens of lifetimes to replace).
+class Substitutions {
+ public:
+  Substitutions() = default;
+  Substitutions(const Substitutions&) = delete;
+  Substitutions& operator=(const Substitutions&) = delete;
+  ~Substitutions() {
+    if (data_ != local_) delete[] data_;
+  }
+  void push(const tokens::Substitution& s) {
+    if (size_ == cap_) {
+      auto* grown = new tokens::Substitution[2 * cap_];
+      for (std::size_t i = 0; i < size_; ++i) grown[i] = data_[i];
+      if (data_ != local_) delete[] data_;
+      data_ = grown;
+      cap_ *= 2;
+    }
+    data_[size_++] = s;
+  }
+  const tokens::Substitution* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kLocal = 8;
+  tokens::Substitution local_[kLocal];
+  tokens::Substitution* data_ = local_;
+  std::size_t size_ = 0;
+  std::size_t cap_ = kLocal;
+};
+
 }  // namespace
 
-syntax::Lifetime ReplaceLifetime::fold_lifetime(syntax::Lifetime node) {
-  if (node.ident.plain() == lifetime) return replacement;
-  return node;
+void ReplaceLifetime::append(quote::Builder& b, syntax::NodeId n,
+                             syntax::NodeId skip) const {
+  const tokens::Token with[2] = {replacement.apostrophe, replacement.ident};
+  Substitutions subs;
+  for (syntax::NodeId i = n, end = tree.end(n); i < end; ++i) {
+    const syntax::Node& node = tree.at(i);
+    if (i == skip) {
+      subs.push({node.first, node.last, nullptr, 0});
+      i = tree.end(i) - 1;
+    } else if (node.kind == syntax::Kind::Lifetime &&
+               tree.token(syntax::lifetime_ident(tree, i)).plain() ==
+                   lifetime) {
+      subs.push({node.first, node.last, with, 2});
+    }
+  }
+  const syntax::Node& node = tree.at(n);
+  b.append_substituted(tree.tokens(), node.first, node.last, subs.data(),
+                       subs.size());
 }
 
-syntax::Type replace_lifetime(std::string_view lifetime,
-                              const syntax::Type& ty,
-                              syntax::Lifetime replacement) {
-  ReplaceLifetime rewrite(lifetime, std::move(replacement));
-  return rewrite.fold_type(ty);
+void replace_lifetime(std::string_view lifetime, const syntax::Tree& tree,
+                      syntax::NodeId ty, const quote::Lifetime& replacement,
+                      quote::Builder& b) {
+  ReplaceLifetime(tree, lifetime, replacement).append(b, ty);
 }
 
 tokens::Token ignored_lifetime_ident() {
   return tokens::make_ident("_does_not_matter");
 }
 
-std::optional<syntax::Lifetime> custom_lt(std::string_view name) {
-  if (!is_lifetime_name(name)) return std::nullopt;
-  syntax::Lifetime lt;
-  lt.apostrophe = tokens::make_punct('\'', tokens::Spacing::Joint);
-  lt.ident = tokens::make_ident(name.substr(1));
-  return lt;
+bool custom_lt(std::string_view name, quote::Lifetime& out) {
+  if (!is_lifetime_name(name)) return false;
+  out.apostrophe = tokens::make_punct('\'', tokens::Spacing::Joint);
+  out.ident = tokens::make_ident(name.substr(1));
+  return true;
 }
 
-syntax::Lifetime static_lt() {
-  syntax::Lifetime lt;
+quote::Lifetime static_lt() {
+  quote::Lifetime lt;
   lt.apostrophe = tokens::make_punct('\'', tokens::Spacing::Joint);
   lt.ident = tokens::make_ident("static");
   return lt;

@@ -1,36 +1,44 @@
 // Lifetime helpers of the generator: the placeholder item lifetime, building
-// lifetimes from text with the call-site span, and rewriting one lifetime
-// into another inside a copy of a type.
+// lifetimes from text with the call-site span, and copying a node's tokens
+// with one lifetime rewritten into another.
 #ifndef ZARN_DERIVE_LIFETIMES_H_
 #define ZARN_DERIVE_LIFETIMES_H_
 
-#include <optional>
 #include <string_view>
 
-#include "syntax/syntax.h"
+#include "quote/builder.h"
+#include "syntax/tree.h"
 
 namespace zarn::derive {
 
-// The rewriting walk behind replace_lifetime: every lifetime whose plain name
-// is `lifetime` becomes a copy of `replacement`; every other lifetime keeps
-// its raw marker and span. Macro tokens and unparsed tokens are copied through
-// unchanged, so lifetimes inside them are never replaced.
-class ReplaceLifetime : public syntax::Fold {
+// The rewriting copy behind replace_lifetime: a node's tokens in which every
+// Lifetime node whose plain name is `lifetime` is written as the two tokens
+// of `replacement` (a lifetime from an invisible group loses the group);
+// every other lifetime keeps its raw marker and span. Tokens without nodes
+// (macro arguments, delimited attribute arguments) are copied unchanged, so
+// lifetimes inside them are never replaced. The groups that hold a
+// replacement are written with the extent of their new contents.
+class ReplaceLifetime {
  public:
-  ReplaceLifetime(std::string_view lifetime, syntax::Lifetime replacement)
-      : lifetime(lifetime), replacement(std::move(replacement)) {}
+  ReplaceLifetime(const syntax::Tree& tree, std::string_view lifetime,
+                  const quote::Lifetime& replacement)
+      : tree(tree), lifetime(lifetime), replacement(replacement) {}
 
-  syntax::Lifetime fold_lifetime(syntax::Lifetime node) override;
+  // Appends node `n`'s tokens, rewritten. `skip`, kNone or a descendant of
+  // `n`, is left out together with its tokens.
+  void append(quote::Builder& b, syntax::NodeId n,
+              syntax::NodeId skip = syntax::kNone) const;
 
+  const syntax::Tree& tree;
   std::string_view lifetime;  // Plain form, without the apostrophe.
-  syntax::Lifetime replacement;
+  quote::Lifetime replacement;
 };
 
-// A copy of `ty` in which every lifetime named `lifetime` (plain form, no
-// apostrophe) is `replacement`. `ty` itself is left untouched.
-syntax::Type replace_lifetime(std::string_view lifetime,
-                              const syntax::Type& ty,
-                              syntax::Lifetime replacement);
+// Appends node `ty` of `tree` with every lifetime named `lifetime` (plain
+// form, no apostrophe) written as `replacement`. The tree is left untouched.
+void replace_lifetime(std::string_view lifetime, const syntax::Tree& tree,
+                      syntax::NodeId ty, const quote::Lifetime& replacement,
+                      quote::Builder& b);
 
 // The identifier `_does_not_matter` with the call-site span: the item
 // lifetime of an input without lifetime parameters, and the lifetime the
@@ -38,14 +46,14 @@ syntax::Type replace_lifetime(std::string_view lifetime,
 tokens::Token ignored_lifetime_ident();
 
 // A lifetime from `name`, an apostrophe followed by an identifier (optionally
-// raw), both tokens with the call-site span. `name` must outlive the
-// lifetime's tokens (static text or text in the call's arena). Text of any
-// other form is a programming error of the caller: the result is then empty
-// and the caller reports an internal failure.
-std::optional<syntax::Lifetime> custom_lt(std::string_view name);
+// raw), both tokens with the call-site span, in `out`. `name` must outlive
+// the lifetime's tokens (static text or text in the call's arena). Text of
+// any other form is a programming error of the caller: the result is then
+// false and the caller reports an internal failure.
+[[nodiscard]] bool custom_lt(std::string_view name, quote::Lifetime& out);
 
 // `'static` with the call-site span.
-syntax::Lifetime static_lt();
+quote::Lifetime static_lt();
 
 }  // namespace zarn::derive
 

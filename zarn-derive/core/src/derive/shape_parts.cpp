@@ -3,76 +3,120 @@
 
 namespace zarn::derive {
 
+using syntax::Kind;
+using syntax::NodeId;
 using tokens::Delimiter;
 
-void print_type_param_entry(quote::Builder& b, const syntax::TypeParam& param) {
-  for (const syntax::Attribute& attr : param.attrs) b.append(attr);
-  b.token(param.ident);
-  if (param.bounds.empty()) return;
-  // The parser keeps the colon whenever bounds follow it.
-  if (param.colon) {
-    b.token(*param.colon);
-  } else {
-    b.punct(":");
-  }
-  b.append(param.bounds);
+namespace {
+
+// The entry of `trimmed` for node `n`, where `next` is the first entry not
+// yet passed (the entries and the nodes asked about both go in source
+// order), or null when `n` is written as it stands.
+const Trimmed* take_trimmed(const std::vector<Trimmed>& trimmed,
+                            std::size_t& next, NodeId n) {
+  if (next == trimmed.size() || trimmed[next].node != n) return nullptr;
+  return &trimmed[next++];
 }
 
-void print_const_param_entry(quote::Builder& b,
-                             const syntax::ConstParam& param) {
-  for (const syntax::Attribute& attr : param.attrs) b.append(attr);
-  b.token(param.const_token).token(param.ident).token(param.colon);
-  b.append(param.ty);
+void append_trimmed(quote::Builder& b, const Prepared& prepared,
+                    const Trimmed& entry) {
+  const tokens::Token* tokens = prepared.trimmed.tokens.data();
+  b.append(tokens + entry.first, tokens + entry.last);
+}
+
+}  // namespace
+
+void print_type_param_entry(quote::Builder& b, const syntax::Tree& tree,
+                            NodeId param) {
+  const syntax::TypeParamView tp = syntax::type_param(tree, param);
+  // Attributes, name, `:` and bounds are the node's first tokens, in order;
+  // the parser keeps the colon whenever bounds follow it.
+  const tokens::Token* end = tree.token_end(param);
+  if (tp.bounds.empty()) {
+    end = &tree.token(tp.ident) + 1;
+  } else if (tp.eq != syntax::kNoToken) {
+    end = &tree.token(tp.eq);
+  }
+  b.append(tree.token_begin(param), end);
+}
+
+void print_const_param_entry(quote::Builder& b, const syntax::Tree& tree,
+                             NodeId param) {
+  const syntax::ConstParamView cp = syntax::const_param(tree, param);
+  b.append(tree.token_begin(param), tree.token_end(cp.ty));
 }
 
 void emit_impl_header(quote::Builder& b, const Prepared& prepared,
-                      const syntax::Lifetime* declared_at) {
+                      NodeId declared_at) {
+  const syntax::Tree& tree = *prepared.tree;
   b.ident("unsafe").ident("impl").punct("<");
-  if (declared_at) {
-    b.lifetime(prepared.impl_lt, *declared_at);
+  if (declared_at != syntax::kNone) {
+    const syntax::TokenIndex ident = syntax::lifetime_ident(tree, declared_at);
+    b.lifetime(prepared.impl_lt,
+               quote::Lifetime{tree.token(ident - 1), tree.token(ident)});
   } else {
     b.lifetime(prepared.impl_lt);
   }
   b.punct(",");
-  b.separated(prepared.params, ",",
-              [](quote::Builder& b, const ImplParam& param) {
-                if (param.type) {
-                  print_type_param_entry(b, *param.type);
-                } else {
-                  print_const_param_entry(b, *param.const_param);
-                }
-              });
+  bool first = true;
+  std::size_t next = 0;
+  const syntax::Range params = prepared.params;
+  for (NodeId p = params.begin; p < params.end; p = tree.end(p)) {
+    if (tree.kind(p) == Kind::LifetimeParam) continue;
+    if (!first) b.punct(",");
+    first = false;
+    if (tree.kind(p) == Kind::ConstParam) {
+      print_const_param_entry(b, tree, p);
+    } else if (const Trimmed* entry =
+                   take_trimmed(prepared.trimmed_params, next, p)) {
+      append_trimmed(b, prepared, *entry);
+    } else {
+      print_type_param_entry(b, tree, p);
+    }
+  }
   b.punct(">");
   b.ident("zarn").punct("::").ident("Zarnable");
   b.punct("<").lifetime(prepared.impl_lt).punct(">");
 }
 
-const syntax::Lifetime* item_lifetime_param(const syntax::DeriveInput& input) {
-  for (const syntax::GenericParam& param : input.generics.params.items) {
-    if (auto* lp = get_if<syntax::LifetimeParam>(&param.kind)) {
-      return &lp->lifetime;
-    }
-  }
-  return nullptr;
-}
-
 void emit_param_names(quote::Builder& b, const Prepared& prepared) {
-  b.separated(prepared.param_names, ",",
-              [](quote::Builder& b, const tokens::Token& name) {
-                b.token(name);
-              });
+  const syntax::Tree& tree = *prepared.tree;
+  bool first = true;
+  const syntax::Range params = prepared.params;
+  for (NodeId p = params.begin; p < params.end; p = tree.end(p)) {
+    const syntax::TokenIndex ident = param_ident(tree, p);
+    if (ident == syntax::kNoToken) continue;
+    if (!first) b.punct(",");
+    first = false;
+    b.token(tree.token(ident));
+  }
 }
 
 void emit_where_prefix(quote::Builder& b, const Prepared& prepared) {
+  const syntax::Tree& tree = *prepared.tree;
   b.ident("where");
-  b.terminated(prepared.type_param_names, ",",
-               [](quote::Builder& b, const tokens::Token& name) {
-                 b.token(name).punct(":").static_lifetime();
-               });
-  b.terminated(prepared.where_predicates, ",",
-               [](quote::Builder& b, const syntax::WherePredicate* pred) {
-                 b.append(*pred);
-               });
+  const syntax::Range params = prepared.params;
+  for (NodeId p = params.begin; p < params.end; p = tree.end(p)) {
+    if (tree.kind(p) != Kind::TypeParam) continue;
+    b.token(tree.token(syntax::type_param(tree, p).ident));
+    b.punct(":").static_lifetime().punct(",");
+  }
+  if (prepared.input.where_clause != syntax::kNone) {
+    const syntax::Range preds =
+        syntax::where_clause(tree, prepared.input.where_clause).predicates;
+    std::size_t next = 0;
+    for (NodeId p = preds.begin; p < preds.end; p = tree.end(p)) {
+      if (tree.kind(p) == Kind::PredicateLifetime) continue;
+      if (const Trimmed* entry =
+              take_trimmed(prepared.trimmed_predicates, next, p)) {
+        if (entry->first == entry->last) continue;
+        append_trimmed(b, prepared, *entry);
+      } else {
+        b.append(tree, p);
+      }
+      b.punct(",");
+    }
+  }
   b.append_stream(prepared.lifetime_predicates);
 }
 

@@ -11,30 +11,30 @@ namespace zarn::derive {
 
 // An entry of the type-parameter list: its attributes, its identifier and,
 // only when it has bounds, `:` and the bounds as written. Never the default.
-void print_type_param_entry(quote::Builder& b, const syntax::TypeParam& param);
+void print_type_param_entry(quote::Builder& b, const syntax::Tree& tree,
+                            syntax::NodeId param);
 
 // A const parameter's entry: its attributes, `const`, its identifier, `:` and
 // its type. Never the default.
-void print_const_param_entry(quote::Builder& b,
-                             const syntax::ConstParam& param);
+void print_const_param_entry(quote::Builder& b, const syntax::Tree& tree,
+                             syntax::NodeId param);
 
 // `unsafe impl <` L `,` type and const parameter entries `> zarn::Zarnable <`
-// L `>`, with `,` between two entries and after L in any case. With
-// `declared_at`, the L that declares the impl lifetime carries that
-// lifetime's spans, so that the compiler's "lifetime defined here" points
-// there.
+// L `>`, with `,` between two entries and after L in any case; a trimmed
+// type parameter is written as Prepared::trimmed holds it. With
+// `declared_at` (a Lifetime node), the L that declares the impl lifetime
+// carries that lifetime's spans, so that the compiler's "lifetime defined
+// here" points there.
 void emit_impl_header(quote::Builder& b, const Prepared& prepared,
-                      const syntax::Lifetime* declared_at = nullptr);
-
-// The item's first lifetime parameter, if it has one.
-const syntax::Lifetime* item_lifetime_param(const syntax::DeriveInput& input);
+                      syntax::NodeId declared_at = syntax::kNone);
 
 // The type and const parameter names with `,` between two of them: the
 // arguments after the lifetime.
 void emit_param_names(quote::Builder& b, const Prepared& prepared);
 
-// `where`, every static bound, every carried where predicate and the bounds
-// that name the item lifetime at the impl lifetime, each followed by `,`.
+// `where`, every static bound, every carried where predicate (trimmed ones
+// as Prepared::trimmed holds them) and the bounds that name the item
+// lifetime at the impl lifetime, each followed by `,`.
 void emit_where_prefix(quote::Builder& b, const Prepared& prepared);
 
 // `Self::Output`, or for an enum with a variant named `Output`, where that

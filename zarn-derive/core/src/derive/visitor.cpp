@@ -1,9 +1,9 @@
-// The parameter-usage walk and its three entry functions.
+// The parameter-usage walk and its entry functions.
 #include "derive/visitor.h"
 
-#include <algorithm>
-
 #include "derive/lifetimes.h"
+#include "syntax/ident_set.h"
+#include "syntax/views.h"
 
 namespace zarn::derive {
 
@@ -24,57 +24,80 @@ std::size_t required_underscores(std::string_view name) {
   return rest.size() + 1;
 }
 
+// The bound-lifetime count of the nodes [begin, end), with a lifetime that
+// nothing is named (so that the flags stay false).
+std::size_t bound_lts(const syntax::Tree& tree, syntax::NodeId begin,
+                      syntax::NodeId end) {
+  const tokens::Token ignored = ignored_lifetime_ident();
+  const syntax::IdentSet none;
+  Visitor visitor(tree, ignored.plain(), none);
+  visitor.visit(begin, end);
+  return visitor.min_underscores;
+}
+
 }  // namespace
 
-void Visitor::visit_bound_lifetimes(const syntax::BoundLifetimes& node) {
-  for (const syntax::GenericParam& param : node.lifetimes.items) {
-    auto* lt = get_if<syntax::LifetimeParam>(&param.kind);
-    if (!lt) continue;
-    min_underscores = std::max(min_underscores,
-                               required_underscores(lt->lifetime.ident.plain()));
+void Visitor::visit(syntax::NodeId begin, syntax::NodeId end) {
+  for (syntax::NodeId n = begin; n < end; ++n) {
+    switch (tree.kind(n)) {
+      case syntax::Kind::BoundLifetimes:
+        visit_bound_lifetimes(n);
+        break;
+      case syntax::Kind::Lifetime:
+        visit_lifetime(n);
+        break;
+      case syntax::Kind::TypePath:
+        visit_type_path(n);
+        break;
+      default:
+        break;
+    }
   }
-  syntax::walk_bound_lifetimes(*this, node);
 }
 
-void Visitor::visit_lifetime(const syntax::Lifetime& node) {
-  if (node.ident.plain() == lifetime) uses_lifetime = true;
-  syntax::walk_lifetime(*this, node);
+void Visitor::visit_bound_lifetimes(syntax::NodeId n) {
+  const syntax::Range params = syntax::binder_params(tree, n);
+  for (syntax::NodeId p = params.begin; p < params.end; p = tree.end(p)) {
+    if (tree.kind(p) != syntax::Kind::LifetimeParam) continue;
+    const syntax::NodeId lt = syntax::lifetime_param(tree, p).lifetime;
+    const std::size_t required = required_underscores(
+        tree.token(syntax::lifetime_ident(tree, lt)).plain());
+    if (required > min_underscores) min_underscores = required;
+  }
 }
 
-void Visitor::visit_type_path(const syntax::TypePath& node) {
-  const syntax::Path& path = node.path;
-  if (!path.leading_colon && path.segments.size() == 1 &&
-      path.segments.items[0].arguments.empty() &&
-      type_params.contains(path.segments.items[0].ident.plain())) {
+void Visitor::visit_lifetime(syntax::NodeId n) {
+  if (tree.token(syntax::lifetime_ident(tree, n)).plain() == lifetime) {
+    uses_lifetime = true;
+  }
+}
+
+void Visitor::visit_type_path(syntax::NodeId n) {
+  const syntax::TokenIndex ident = syntax::single_ident_path(tree, n);
+  if (ident != syntax::kNoToken &&
+      type_params.contains(tree.token(ident).plain())) {
     uses_type_params = true;
   }
-  syntax::walk_type_path(*this, node);
 }
 
 CheckResult check_type_for_parameters(std::string_view lifetime,
                                       const syntax::IdentSet& type_params,
-                                      const syntax::Type& ty) {
-  Visitor visitor(lifetime, type_params);
-  visitor.visit_type(ty);
+                                      const syntax::Tree& tree,
+                                      syntax::NodeId ty) {
+  Visitor visitor(tree, lifetime, type_params);
+  visitor.visit(ty);
   return CheckResult{visitor.min_underscores, visitor.uses_lifetime,
                      visitor.uses_type_params};
 }
 
-std::size_t check_parameter_for_bound_lts(const syntax::GenericParam& param) {
-  const tokens::Token ignored = ignored_lifetime_ident();
-  const syntax::IdentSet none;
-  Visitor visitor(ignored.plain(), none);
-  visitor.visit_generic_param(param);
-  return visitor.min_underscores;
+std::size_t check_parameter_for_bound_lts(const syntax::Tree& tree,
+                                          syntax::NodeId param) {
+  return bound_lts(tree, param, tree.end(param));
 }
 
-std::size_t check_where_clause_for_bound_lts(
-    const syntax::WhereClause& where_clause) {
-  const tokens::Token ignored = ignored_lifetime_ident();
-  const syntax::IdentSet none;
-  Visitor visitor(ignored.plain(), none);
-  visitor.visit_where_clause(where_clause);
-  return visitor.min_underscores;
+std::size_t check_where_clause_for_bound_lts(const syntax::Tree& tree,
+                                             syntax::NodeId where_clause) {
+  return bound_lts(tree, where_clause, tree.end(where_clause));
 }
 
 }  // namespace zarn::derive

@@ -7,28 +7,41 @@
 #include <cstddef>
 #include <string_view>
 
-#include "syntax/ident_set.h"
-#include "syntax/syntax.h"
+#include "syntax/tree.h"
+
+namespace zarn::syntax {
+class IdentSet;
+}  // namespace zarn::syntax
 
 namespace zarn::derive {
 
-// A read-only walk with three hooks overridden; every other node kind is
-// descended into by the default traversal. Identifiers are compared by plain
-// form. The flags only ever turn true and min_underscores only ever grows.
-class Visitor : public syntax::Visit {
+// A read-only walk over a range of nodes with three hooks. The walk is a
+// loop that reaches every node of the range, so a hook never descends:
+// whatever a BoundLifetimes, a Lifetime or a TypePath holds is reached after
+// it. Tokens without nodes (macro arguments, delimited attribute arguments)
+// are never seen. Identifiers are compared by plain form. The flags only
+// ever turn true and min_underscores only ever grows.
+class Visitor {
  public:
-  Visitor(std::string_view lifetime, const syntax::IdentSet& type_params)
-      : lifetime(lifetime), type_params(type_params) {}
+  Visitor(const syntax::Tree& tree, std::string_view lifetime,
+          const syntax::IdentSet& type_params)
+      : tree(tree), lifetime(lifetime), type_params(type_params) {}
 
-  // Raises min_underscores for every bound lifetime of the form underscores
-  // then `zarn`, then walks the bound parameters.
-  void visit_bound_lifetimes(const syntax::BoundLifetimes& node) override;
+  // Walks the nodes [begin, end) of the tree.
+  void visit(syntax::NodeId begin, syntax::NodeId end);
+  // Walks node `n` and its descendants.
+  void visit(syntax::NodeId n) { visit(n, tree.end(n)); }
+
+  // Raises min_underscores for every bound lifetime parameter of the form
+  // underscores then `zarn`.
+  void visit_bound_lifetimes(syntax::NodeId n);
   // Sets uses_lifetime when the lifetime's plain name is `lifetime`.
-  void visit_lifetime(const syntax::Lifetime& node) override;
+  void visit_lifetime(syntax::NodeId n);
   // Sets uses_type_params for a path that is exactly one type parameter's
-  // name (no leading `::`, one segment, no arguments), then walks on.
-  void visit_type_path(const syntax::TypePath& node) override;
+  // name (no qualified self, no leading `::`, one segment, no arguments).
+  void visit_type_path(syntax::NodeId n);
 
+  const syntax::Tree& tree;
   std::string_view lifetime;            // Borrowed, plain form.
   const syntax::IdentSet& type_params;  // Borrowed, plain forms.
   bool uses_lifetime = false;
@@ -47,15 +60,17 @@ struct CheckResult {
 // type-parameter names `type_params`.
 CheckResult check_type_for_parameters(std::string_view lifetime,
                                       const syntax::IdentSet& type_params,
-                                      const syntax::Type& ty);
+                                      const syntax::Tree& tree,
+                                      syntax::NodeId ty);
 
 // The underscore count that bound lifetimes inside one generic parameter (of
 // any kind: its bounds, its default) require.
-std::size_t check_parameter_for_bound_lts(const syntax::GenericParam& param);
+std::size_t check_parameter_for_bound_lts(const syntax::Tree& tree,
+                                          syntax::NodeId param);
 
 // The same for a whole where clause.
-std::size_t check_where_clause_for_bound_lts(
-    const syntax::WhereClause& where_clause);
+std::size_t check_where_clause_for_bound_lts(const syntax::Tree& tree,
+                                             syntax::NodeId where_clause);
 
 }  // namespace zarn::derive
 

@@ -3,15 +3,32 @@
 
 namespace zarn::quote {
 
-void Builder::make_room() {
-  // A fixed amount of room: the vector's own growth keeps appending
-  // amortised, and giving the room back (stream(), which printing a node
-  // calls) then costs nothing more than taking it again.
+void Builder::make_room(std::size_t n) {
+  // A fixed amount of room, or what a long run of copied tokens needs: the
+  // vector's own growth keeps appending amortised, and giving the room back
+  // (stream()) then costs nothing more than taking it again.
   constexpr std::size_t kRoom = 64;
   const std::size_t used = size();
-  out_.tokens.resize(used + kRoom);
+  out_.tokens.resize(used + (n > kRoom ? n : kRoom));
   next_ = out_.tokens.data() + used;
   end_ = out_.tokens.data() + out_.tokens.size();
+}
+
+Builder& Builder::append(const Token* begin, const Token* end) {
+  const std::size_t n = static_cast<std::size_t>(end - begin);
+  if (n > static_cast<std::size_t>(end_ - next_)) make_room(n);
+  for (; begin != end; ++begin) *next_++ = *begin;
+  return *this;
+}
+
+Builder& Builder::append_substituted(const Token* tokens, std::uint32_t first,
+                                     std::uint32_t last,
+                                     const tokens::Substitution* subs,
+                                     std::size_t n) {
+  const std::size_t size = tokens::substituted_size(first, last, subs, n);
+  if (size > static_cast<std::size_t>(end_ - next_)) make_room(size);
+  next_ = tokens::copy_substituted(tokens, first, last, subs, n, next_);
+  return *this;
 }
 
 Builder& Builder::place_since(std::size_t from, tokens::Span span) {

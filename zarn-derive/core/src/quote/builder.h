@@ -1,6 +1,6 @@
 // The token builder the impl shapes are written with: each call appends one
 // piece of Rust (a word, a run of punctuation, a lifetime, a delimited group,
-// a printed syntax node, a separated list) so that shape code reads close to
+// a syntax node's or a stream's tokens) so that shape code reads close to
 // the Rust it produces. Every token it makes itself carries the call-site span,
 // unless a call is given an input span to report the token's errors at.
 #ifndef ZARN_QUOTE_BUILDER_H_
@@ -9,9 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <utility>
 
-#include "syntax/print.h"
 #include "syntax/tree.h"
 #include "tokens/token.h"
 
@@ -20,6 +18,13 @@ namespace zarn::quote {
 using tokens::Delimiter;
 using tokens::Token;
 using tokens::TokenStream;
+
+// A lifetime's two tokens: an apostrophe joint to an identifier.
+struct Lifetime {
+  Token apostrophe;
+  Token ident;
+  bool operator==(const Lifetime&) const = default;
+};
 
 // While a builder is alive, its stream is written only through it: it keeps
 // room at the end of the stream (default tokens past the ones written) so
@@ -65,7 +70,7 @@ class Builder {
   }
 
   // `'name`: the lifetime's own tokens (an apostrophe joint to the name).
-  Builder& lifetime(const syntax::Lifetime& lt) {
+  Builder& lifetime(const Lifetime& lt) {
     put(lt.apostrophe);
     put(lt.ident);
     return *this;
@@ -73,7 +78,7 @@ class Builder {
 
   // `lt`'s text with the spans of `at`'s apostrophe and name: the lifetime
   // `lt`, reported where `at` was written.
-  Builder& lifetime(const syntax::Lifetime& lt, const syntax::Lifetime& at) {
+  Builder& lifetime(const Lifetime& lt, const Lifetime& at) {
     Token apostrophe = lt.apostrophe;
     Token ident = lt.ident;
     apostrophe.span = at.apostrophe.span;
@@ -106,47 +111,25 @@ class Builder {
     return *this;
   }
 
-  // A syntax node printed as it was parsed (its own tokens and spans).
-  template <class Node>
-  Builder& append(const Node& node) {
-    syntax::print(node, stream());
-    return *this;
+  // A syntax node's tokens as they were parsed (spans included).
+  Builder& append(const syntax::Tree& tree, syntax::NodeId node) {
+    return append(tree.token_begin(node), tree.token_end(node));
   }
+
+  // Tokens [begin, end) of a stream, whole token trees, as they are. They
+  // must not lie in this builder's stream, which may move as it grows.
+  Builder& append(const Token* begin, const Token* end);
+
+  // Tokens [first, last) of `tokens` with the substitutions applied (see
+  // tokens::copy_substituted); not from this builder's stream either.
+  Builder& append_substituted(const Token* tokens, std::uint32_t first,
+                              std::uint32_t last,
+                              const tokens::Substitution* subs, std::size_t n);
 
   // Another stream's token trees as they are.
   Builder& append_stream(const TokenStream& stream) {
-    this->stream().append(stream);
-    return *this;
-  }
-
-  // Every item of `items` printed with `each(*this, item)`, with the
-  // punctuation `sep` between two items and none after the last.
-  template <class Range, class Each>
-  Builder& separated(const Range& items, std::string_view sep, Each&& each) {
-    bool first = true;
-    for (const auto& item : items) {
-      if (!first) punct(sep);
-      first = false;
-      each(*this, item);
-    }
-    return *this;
-  }
-
-  // The same with every item printed as a syntax node.
-  template <class Range>
-  Builder& separated(const Range& items, std::string_view sep) {
-    return separated(items, sep,
-                     [](Builder& b, const auto& item) { b.append(item); });
-  }
-
-  // Every item printed with `each`, each one followed by `sep`.
-  template <class Range, class Each>
-  Builder& terminated(const Range& items, std::string_view sep, Each&& each) {
-    for (const auto& item : items) {
-      each(*this, item);
-      punct(sep);
-    }
-    return *this;
+    const Token* begin = stream.tokens.data();
+    return append(begin, begin + stream.size());
   }
 
   // The stream, exactly the tokens written so far; it may be read or
@@ -179,8 +162,9 @@ class Builder {
   void close_group(std::size_t at) {
     out_.tokens[at].extent = static_cast<std::uint32_t>(size() - at - 1);
   }
-  // Adds room at the end of the stream; next_ and end_ then span it.
-  void make_room();
+  // Adds room for at least `n` tokens at the end of the stream; next_ and
+  // end_ then span it.
+  void make_room(std::size_t n = 1);
   // Gives the room back: the stream ends at the last token written.
   void sync() {
     if (next_) out_.tokens.resize(size());

@@ -6,69 +6,65 @@
 #ifndef ZARN_SYNTAX_STRUCTURE_H_
 #define ZARN_SYNTAX_STRUCTURE_H_
 
-#include <utility>
+#include <cstdint>
 #include <vector>
 
-#include "syntax/item.h"
+#include "syntax/tree.h"
 #include "tokens/token.h"
+
+namespace zarn::tokens {
+class Error;
+}  // namespace zarn::tokens
 
 namespace zarn::syntax {
 
-class BindingInfo {
- public:
-  BindingInfo(const Field& field, Token binding)
-      : field_(&field), binding_(binding) {}
-  const Field& field() const { return *field_; }
-  const Type& ty() const { return field_->ty; }
+struct BindingInfo {
+  NodeId field = kNone;  // The Field node.
+  NodeId ty = kNone;     // Its type.
   // The identifier `__binding_<i>`: the field's span, resolving at the call
   // site (the host gives a field's span call-site hygiene).
-  const Token& binding() const { return binding_; }
-
- private:
-  const Field* field_;
-  Token binding_;
+  Token binding;
 };
 
-class VariantInfo {
+struct VariantInfo {
+  NodeId variant = kNone;  // The Variant node, or kNone for a struct.
+  NodeId fields = kNone;   // FieldsNamed, FieldsUnnamed, or kNone (unit).
+  // The variant's bindings: [first_binding, end_binding) of the structure's.
+  std::uint32_t first_binding = 0;
+  std::uint32_t end_binding = 0;
+};
+
+// Borrows the tree, which must outlive it.
+class Structure {
  public:
-  VariantInfo(const DeriveInput& input, const Variant* variant,
-              const Fields& fields, std::vector<BindingInfo> bindings)
-      : input_(&input),
-        variant_(variant),
-        fields_(&fields),
-        bindings_(std::move(bindings)) {}
-  // The enum variant, or nullptr for a struct.
-  const Variant* variant() const { return variant_; }
-  const std::vector<BindingInfo>& bindings() const { return bindings_; }
+  const std::vector<VariantInfo>& variants() const { return variants_; }
+  // Every variant's bindings, variant by variant.
+  const std::vector<BindingInfo>& all_bindings() const { return bindings_; }
+  const BindingInfo* bindings_begin(const VariantInfo& v) const {
+    return bindings_.data() + v.first_binding;
+  }
+  const BindingInfo* bindings_end(const VariantInfo& v) const {
+    return bindings_.data() + v.end_binding;
+  }
   // Appends the match pattern: `Name { a: __binding_0, }`, `Name(__binding_0,
   // )`, `Name`, and for enums `Name::Variant` then the same. A `,` follows
   // every element including the last; fixed tokens carry the call-site span;
   // the input's name, the variant's and the fields' identifiers keep theirs.
-  void pat(TokenStream& out) const;
+  void pat(const VariantInfo& variant, TokenStream& out) const;
 
  private:
-  const DeriveInput* input_;
-  const Variant* variant_;
-  const Fields* fields_;
+  friend bool build_structure(const Tree& tree, Structure& out,
+                              tokens::Arena& arena, tokens::Error& error);
+  const Tree* tree_ = nullptr;
+  std::vector<VariantInfo> variants_;
   std::vector<BindingInfo> bindings_;
 };
 
-// Borrows the derive input, which must outlive it.
-class Structure {
- public:
-  explicit Structure(std::vector<VariantInfo> variants)
-      : variants_(std::move(variants)) {}
-  const std::vector<VariantInfo>& variants() const { return variants_; }
-
- private:
-  std::vector<VariantInfo> variants_;
-};
-
-// Builds the description; binding names are stored in `arena`. A union fails
-// with the error "unexpected unsupported untagged union" at the `union`
-// keyword.
-Parsed<Structure> build_structure(const DeriveInput& input,
-                                  tokens::Arena& arena);
+// Describes the derive input at node 0 of `tree` in `out`; binding names are
+// stored in `arena`. A union fails with the error "unexpected unsupported
+// untagged union" at the `union` keyword.
+[[nodiscard]] bool build_structure(const Tree& tree, Structure& out, tokens::Arena& arena,
+                     tokens::Error& error);
 
 }  // namespace zarn::syntax
 

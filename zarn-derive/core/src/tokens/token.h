@@ -133,6 +133,30 @@ class TokenStream {
   bool operator==(const TokenStream&) const = default;
 };
 
+// A run of whole token trees [first, last) of a token buffer that a copy
+// writes as the `count` tokens at `with` instead (none: the run is left out).
+// The replacement must be whole token trees too.
+struct Substitution {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  const Token* with = nullptr;
+  std::uint32_t count = 0;
+};
+
+// The number of tokens copy_substituted writes for the same arguments.
+std::size_t substituted_size(std::uint32_t first, std::uint32_t last,
+                             const Substitution* subs, std::size_t n);
+
+// Writes tokens [first, last) of `tokens` to `out` with the `n` substitutions
+// applied, and returns the end of what it wrote. The substitutions are
+// sorted, do not overlap and lie inside [first, last); the range is whole
+// token trees. A group that holds a substitution keeps its header, with the
+// extent it has once its contents are substituted; every other token is
+// copied as it is, spans included.
+Token* copy_substituted(const Token* tokens, std::uint32_t first,
+                        std::uint32_t last, const Substitution* subs,
+                        std::size_t n, Token* out);
+
 // A read position over a run of sibling token trees, with the span to blame
 // when the run ends too early (the closing delimiter of the enclosing group,
 // or the call site at top level). Copying a cursor is free.
