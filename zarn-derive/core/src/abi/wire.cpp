@@ -39,7 +39,7 @@ std::string decode_into(const zarn_token* records, std::size_t n,
   out.tokens.resize(n);
   Token* t = out.tokens.data();
   // Ends of the open groups, innermost last; the whole stream ends at n.
-  std::vector<std::size_t> ends;
+  tokens::Buffer<std::size_t> ends;
   std::size_t end = n;
   for (std::size_t i = 0; i < n; ++i, ++t) {
     while (i == end) {
@@ -118,8 +118,7 @@ std::string encode(const TokenStream& stream, Encoded& out) {
   out.text.clear();
   // One pass to size the arena, so that the writing pass below stores each
   // text with one memcpy and never regrows (at -O1, string::append and
-  // vector::push_back stay out-of-line calls, a large part of the cost per
-  // token).
+  // push_back stay out-of-line calls, a large part of the cost per token).
   std::size_t text_size = 0;
   for (const Token* t = in; t != in + n; ++t) {
     if (t->kind == Kind::Ident || t->kind == Kind::Literal) {
@@ -134,7 +133,7 @@ std::string encode(const TokenStream& stream, Encoded& out) {
   zarn_token* r = out.records.data();
   char* const text = out.text.data();
   std::uint32_t offset = 0;
-  std::vector<std::size_t> ends;
+  tokens::Buffer<std::size_t> ends;
   std::size_t end = n;
   for (std::size_t i = 0; i < n; ++i, ++r) {
     while (i == end) {
