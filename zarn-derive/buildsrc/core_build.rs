@@ -114,7 +114,7 @@ pub fn build_core(core: &Path, units: Units) {
     let mut args: Vec<&str> = cxx.collect();
     let include_src = format!("-I{core}/src");
     let include_abi = format!("-I{core}/include");
-    args.extend(["-std=c++20", OPT_LEVEL, "-fPIC", "-fvisibility=hidden", "-fvisibility-inlines-hidden", "-iquote", &core, &include_src, &include_abi]);
+    args.extend(["-std=c++20", OPT_LEVEL, "-pipe", "-fPIC", "-fvisibility=hidden", "-fvisibility-inlines-hidden", "-iquote", &core, &include_src, &include_abi]);
     let (_, flags) = setting(&triple, "CXXFLAGS", &mut lines);
     args.extend(flags.split_whitespace());
 

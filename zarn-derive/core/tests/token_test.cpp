@@ -71,6 +71,9 @@ TEST(Buffer, KeepsValueSemanticsAcrossGrowth) {
 
   const std::vector<int>& as_vector = b;  // A copy for older callers.
   EXPECT_EQ(as_vector, std::vector<int>(b.begin(), b.end()));
+  std::vector<int> assigned;
+  assigned = b;  // Unambiguous: only std::vector itself is built from b.
+  EXPECT_EQ(assigned, as_vector);
 }
 
 TEST(Error, CompileErrorTokensCarryStartAndEndSpans) {

@@ -58,7 +58,9 @@ class Buffer {
 
   // A copy as another container of T built from a pointer range, for code
   // that still holds the elements as `const std::vector<T>&`.
-  template <class C, typename C::value_type* = static_cast<T*>(nullptr)>
+  template <class C, typename C::value_type* = static_cast<T*>(nullptr),
+            class = decltype(C(static_cast<const T*>(nullptr),
+                               static_cast<const T*>(nullptr)))>
   operator C() const {
     return C(begin(), end());
   }
