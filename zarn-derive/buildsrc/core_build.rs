@@ -14,18 +14,21 @@
 use std::path::Path;
 use std::process::{Child, Command};
 
-// -Og, chosen by measuring compile time against run time (g++ 12, the files
-// in one unit): -O0 compiles the code in 0.8 s and derives an item in 21 us,
-// -Og in 1.0 s and 5.5 us, -O1 in 1.5 s and 3.1 us. The compiler's own work
-// on an item costs about 80 us, so -Og costs users nothing they would notice
-// while -O0 would; hot files at -O1 with the rest at -O0 (10 us an item)
-// need units of their own and cost more to compile than -Og everywhere.
-// Flags from CXXFLAGS come later and so can choose another level.
+// -Og, chosen by measuring compile time against run time (g++ 12, all the
+// derive's files in one unit): they compile in 0.8 s at -O0, 1.0 s at -Og
+// and 1.5 s at -O1, and the core derives an item in 21, 5.5 and 3.1 us. In
+// a crate of 1,000 derives, macro expansion costs 85 us an item for the
+// zero-dependency derive that only copies tokens across the bridge, 85 us
+// for ours at -Og and 100 us at -O0. Hot files at -O1 with the rest at -O0
+// (10 us an item) need units of their own and compile more slowly than -Og
+// everywhere. Flags from CXXFLAGS come later and so can choose another level.
 const OPT_LEVEL: &str = "-Og";
 
 /// The bytes of source that g++ compiles at OPT_LEVEL in the time that a
-/// unity unit spends on the headers every file includes (0.3 s).
-const HEADER_COST_BYTES: f64 = 50_000.0;
+/// unity unit spends on the headers every file includes: a unit of all the
+/// derive's files (160 kB) takes 1.1 s, a unit of only their includes 0.23 s.
+/// Measure both again when the headers change.
+const HEADER_COST_BYTES: f64 = 40_000.0;
 
 /// Which of the core's translation units a build script compiles.
 pub enum Units<'a> {
