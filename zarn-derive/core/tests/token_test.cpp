@@ -95,6 +95,32 @@ TEST(Error, CompileErrorTokensCarryStartAndEndSpans) {
   EXPECT_EQ(out.tokens[8].span, 9u);
 }
 
+// Errors own their messages: copies are independent, a moved-from error is
+// empty, and combining keeps the order.
+TEST(Error, KeepsMessagesInOrderThroughCopiesAndMoves) {
+  Error e(1, "first");
+  e.add(2, 3, "second");
+  Error more(4, "third");
+  e.combine(more);
+  ASSERT_EQ(e.messages().size(), 3u);
+  EXPECT_EQ(e.text(), "first");
+  EXPECT_EQ(e.messages()[1].start, 2u);
+  EXPECT_EQ(e.messages()[1].end, 3u);
+  EXPECT_EQ(e.messages()[2].text, "third");
+
+  Error copy = e;
+  copy.add(5, 5, "fourth");
+  EXPECT_EQ(e.messages().size(), 3u);
+  copy = e;
+  EXPECT_TRUE(copy == e);
+
+  Error moved = static_cast<Error&&>(copy);
+  EXPECT_TRUE(copy.empty());
+  EXPECT_EQ(copy.text(), "");
+  EXPECT_TRUE(moved == e);
+  EXPECT_FALSE(moved == Error(1, "first"));
+}
+
 TEST(Error, StringLiteralEscapesNulAndControlsButKeepsUtf8) {
   EXPECT_EQ(string_literal(std::string("a\0b", 3)), "\"a\\0b\"");
   EXPECT_EQ(string_literal("\x01\\é"), "\"\\x01\\\\é\"");
