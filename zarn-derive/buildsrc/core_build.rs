@@ -63,6 +63,7 @@ pub fn build_core(core: &Path, units: Units) {
     let mut files: Vec<(&str, u64, usize)> = Vec::new();
     let mut in_tools = false;
     for line in list.lines() {
+        let line = line.trim();
         if line.starts_with("# [") {
             in_tools = line.starts_with("# [tools]");
         } else if !line.starts_with('#') && !line.is_empty() && (!in_tools || matches!(units, Units::Tool(_))) {
