@@ -271,7 +271,8 @@ TEST(Lexer, SpansGiveLineAndColumnInCharacters) {
       {1, 1}, {1, 4}, {1, 5}, {1, 5},  {2, 3},  {2, 4},
       {2, 6}, {2, 7}, {2, 8}, {2, 10}, {2, 12}, {2, 14},
   };
-  EXPECT_EQ(r.spans.starts, expected);
+  EXPECT_EQ(std::vector<Position>(r.spans.starts.begin(), r.spans.starts.end()),
+            expected);
   EXPECT_EQ(location("src/x.rs", r.spans, 5), "src/x.rs:2:3");
   EXPECT_EQ(location("src/x.rs", r.spans, tokens::kCallSite), "src/x.rs");
   EXPECT_EQ(r.spans.at(999), Position{});

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace zarn::tokens {
 namespace {
 
@@ -32,6 +34,48 @@ TEST(TokenStream, GroupsKnowTheirExtentAndCursorSkipsThem) {
   EXPECT_EQ(in.span(), 7u);
 }
 
+// Growth moves the elements with realloc, so these cross several
+// reallocations and check that nothing is lost or shared.
+TEST(Buffer, KeepsValueSemanticsAcrossGrowth) {
+  Buffer<int> b;
+  b.push_back(7);
+  // Each push is given an element of the buffer itself, also when it must
+  // grow.
+  for (int i = 1; i < 100; ++i) {
+    b.push_back(b.back());
+    ++b.back();
+  }
+  ASSERT_EQ(b.size(), 100u);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(b[i], 7 + i);
+
+  Buffer<int> copy = b;
+  copy[0] = 0;
+  EXPECT_EQ(b[0], 7);  // The copy owns its elements.
+  copy = b;
+  EXPECT_TRUE(copy == b);
+
+  Buffer<int> moved = static_cast<Buffer<int>&&>(copy);
+  EXPECT_TRUE(copy.empty());
+  EXPECT_TRUE(moved == b);
+
+  moved.erase(moved.begin() + 1);
+  EXPECT_EQ(moved.size(), 99u);
+  EXPECT_EQ(moved[1], 9);
+  EXPECT_EQ(moved.back(), 106);
+  moved.resize(101);  // New elements are zero, like std::vector's.
+  EXPECT_EQ(moved[99], 0);
+  EXPECT_EQ(moved[100], 0);
+  moved.append(b.begin(), b.begin() + 2);
+  EXPECT_EQ(moved.size(), 103u);
+  EXPECT_EQ(moved.back(), 8);
+
+  const std::vector<int>& as_vector = b;  // A copy for older callers.
+  EXPECT_EQ(as_vector, std::vector<int>(b.begin(), b.end()));
+  std::vector<int> assigned;
+  assigned = b;  // Unambiguous: only std::vector itself is built from b.
+  EXPECT_EQ(assigned, as_vector);
+}
+
 TEST(Error, CompileErrorTokensCarryStartAndEndSpans) {
   Arena arena;
   TokenStream out;
@@ -49,6 +93,32 @@ TEST(Error, CompileErrorTokensCarryStartAndEndSpans) {
   EXPECT_EQ(out.tokens[7].span, 9u);
   EXPECT_EQ(out.tokens[8].text, "\"bad \\\"thing\\\"\\n\"");
   EXPECT_EQ(out.tokens[8].span, 9u);
+}
+
+// Errors own their messages: copies are independent, a moved-from error is
+// empty, and combining keeps the order.
+TEST(Error, KeepsMessagesInOrderThroughCopiesAndMoves) {
+  Error e(1, "first");
+  e.add(2, 3, "second");
+  Error more(4, "third");
+  e.combine(more);
+  ASSERT_EQ(e.messages().size(), 3u);
+  EXPECT_EQ(e.text(), "first");
+  EXPECT_EQ(e.messages()[1].start, 2u);
+  EXPECT_EQ(e.messages()[1].end, 3u);
+  EXPECT_EQ(e.messages()[2].text, "third");
+
+  Error copy = e;
+  copy.add(5, 5, "fourth");
+  EXPECT_EQ(e.messages().size(), 3u);
+  copy = e;
+  EXPECT_TRUE(copy == e);
+
+  Error moved = static_cast<Error&&>(copy);
+  EXPECT_TRUE(copy.empty());
+  EXPECT_EQ(copy.text(), "");
+  EXPECT_TRUE(moved == e);
+  EXPECT_FALSE(moved == Error(1, "first"));
 }
 
 TEST(Error, StringLiteralEscapesNulAndControlsButKeepsUtf8) {

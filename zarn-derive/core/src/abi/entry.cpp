@@ -2,7 +2,6 @@
 // allocation the caller frees with zarn_output_free. Everything the core may
 // throw (std::bad_alloc above all) is caught here and becomes a panic message.
 #include <exception>
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -26,10 +25,11 @@ struct Owned {
 constexpr std::string_view kOutOfMemory =
     "zarn-derive: out of memory in the C++ core";
 
-// Builds the message `prefix` + `detail` in a new allocation; never throws.
+// Replaces whatever `out` holds by the message `prefix` + `detail`, in a new
+// allocation; never throws.
 int32_t fill_panic(zarn_output* out, std::string_view prefix,
                    std::string_view detail = {}) noexcept {
-  *out = zarn_output{};
+  zarn_output_free(out);
   try {
     Owned* owned = new Owned;
     out->owner = owned;
@@ -70,7 +70,8 @@ int32_t run(uint32_t op, const zarn_token* records, size_t n_records,
       return fill_panic(out, "zarn-derive: unknown operation ",
                         std::to_string(op));
   }
-  auto owned = std::make_unique<Owned>();
+  Owned* owned = new Owned;
+  out->owner = owned;  // Released by zarn_output_free, also after a throw.
   if (std::string error = encode(*answer, owned->encoded); !error.empty()) {
     return fill_panic(out,
                       "zarn-derive: internal error, the core produced a "
@@ -81,7 +82,6 @@ int32_t run(uint32_t op, const zarn_token* records, size_t n_records,
   out->n_tokens = owned->encoded.records.size();
   out->text = owned->encoded.text.data();
   out->n_text = owned->encoded.text.size();
-  out->owner = owned.release();
   return ZARN_STATUS_OK;
 }
 

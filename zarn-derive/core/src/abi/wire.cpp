@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <utility>
 
 namespace zarn::abi {
 
@@ -39,7 +38,7 @@ std::string decode_into(const zarn_token* records, std::size_t n,
   out.tokens.resize(n);
   Token* t = out.tokens.data();
   // Ends of the open groups, innermost last; the whole stream ends at n.
-  std::vector<std::size_t> ends;
+  tokens::Buffer<std::size_t> ends;
   std::size_t end = n;
   for (std::size_t i = 0; i < n; ++i, ++t) {
     while (i == end) {
@@ -118,8 +117,7 @@ std::string encode(const TokenStream& stream, Encoded& out) {
   out.text.clear();
   // One pass to size the arena, so that the writing pass below stores each
   // text with one memcpy and never regrows (at -O1, string::append and
-  // vector::push_back stay out-of-line calls, a large part of the cost per
-  // token).
+  // push_back stay out-of-line calls, a large part of the cost per token).
   std::size_t text_size = 0;
   for (const Token* t = in; t != in + n; ++t) {
     if (t->kind == Kind::Ident || t->kind == Kind::Literal) {
@@ -134,7 +132,7 @@ std::string encode(const TokenStream& stream, Encoded& out) {
   zarn_token* r = out.records.data();
   char* const text = out.text.data();
   std::uint32_t offset = 0;
-  std::vector<std::size_t> ends;
+  tokens::Buffer<std::size_t> ends;
   std::size_t end = n;
   for (std::size_t i = 0; i < n; ++i, ++r) {
     while (i == end) {
@@ -183,44 +181,6 @@ std::string encode(const TokenStream& stream, Encoded& out) {
     }
   }
   return {};
-}
-
-EntryCall::EntryCall(std::uint32_t op, const TokenStream& input) {
-  Encoded encoded;
-  if (std::string error = encode(input, encoded); !error.empty()) {
-    message_ = "input cannot be encoded: " + error;
-    return;
-  }
-  int32_t status = zarn_entry(op, encoded.records.data(), encoded.records.size(),
-                              encoded.text.data(), encoded.text.size(), &out_);
-  if (status != ZARN_STATUS_OK) {
-    message_.assign(out_.message, out_.n_message);
-    if (message_.empty()) message_ = "panicked without a message";
-    return;
-  }
-  if (std::string error = decode(out_.tokens, out_.n_tokens, out_.text,
-                                 out_.n_text, tokens_);
-      !error.empty()) {
-    message_ = "malformed answer from the core: " + error;
-    tokens_.tokens.clear();
-  }
-}
-
-EntryCall::~EntryCall() { zarn_output_free(&out_); }
-
-EntryCall::EntryCall(EntryCall&& other) noexcept
-    : out_(std::exchange(other.out_, zarn_output{})),
-      tokens_(std::move(other.tokens_)),
-      message_(std::move(other.message_)) {}
-
-EntryCall& EntryCall::operator=(EntryCall&& other) noexcept {
-  if (this != &other) {
-    zarn_output_free(&out_);
-    out_ = std::exchange(other.out_, zarn_output{});
-    tokens_ = std::move(other.tokens_);
-    message_ = std::move(other.message_);
-  }
-  return *this;
 }
 
 }  // namespace zarn::abi

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "tokens/token.h"
 #include "zarn/abi.h"
@@ -40,7 +39,7 @@ inline bool is_host_punct(char c) {
 
 // A stream in record form, with the arena its records point into.
 struct Encoded {
-  std::vector<zarn_token> records;
+  tokens::Buffer<zarn_token> records;
   std::string text;
 };
 

@@ -108,7 +108,7 @@ class Lexer {
   std::size_t pos_ = 0;
   bool failed_ = false;
   std::size_t last_punct_ = kNone;
-  std::vector<OpenGroup> open_;
+  tokens::Buffer<OpenGroup> open_;
   // Position tracking: the line and column of byte offset track_offset_.
   std::size_t track_offset_ = 0;
   Position track_{1, 1};
@@ -582,7 +582,7 @@ Position SourceMap::at(tokens::Span span) const {
 LexResult lex(std::string_view source, tokens::Arena& arena) {
   LexResult out;
   // Dense Rust has a token every three to five bytes; reserving for that
-  // saves the repeated growth of both vectors on large files.
+  // saves the repeated growth of both buffers on large files.
   out.tokens.reserve(source.size() / 4 + 16);
   out.spans.starts.reserve(source.size() / 4 + 16);
   Lexer(source, arena, out).run();

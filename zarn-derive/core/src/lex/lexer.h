@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tokens/error.h"
 #include "tokens/token.h"
@@ -23,7 +22,7 @@ struct Position {
 
 // Where each span handle that the lexer made starts in the source.
 struct SourceMap {
-  std::vector<Position> starts;  // Handle h >= 1 starts at starts[h - 1].
+  tokens::Buffer<Position> starts;  // Handle h >= 1 starts at starts[h - 1].
   // {0, 0} for the call site and for handles this map did not make.
   Position at(tokens::Span span) const;
 };

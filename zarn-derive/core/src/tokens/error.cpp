@@ -3,13 +3,62 @@
 
 namespace zarn::tokens {
 
+Error& Error::operator=(const Error& other) {
+  if (this != &other) {
+    size_ = 0;
+    for (const Message& m : other.messages()) add(m.start, m.end, m.text);
+  }
+  return *this;
+}
+
+Error& Error::operator=(Error&& other) noexcept {
+  if (this != &other) {
+    delete[] messages_;
+    messages_ = other.messages_;
+    size_ = other.size_;
+    cap_ = other.cap_;
+    other.messages_ = nullptr;
+    other.size_ = other.cap_ = 0;
+  }
+  return *this;
+}
+
+void Error::add(Span start, Span end, std::string text) {
+  if (size_ == cap_) {
+    std::size_t cap = cap_ == 0 ? 1 : 2 * cap_;
+    Message* grown = new Message[cap];
+    for (std::size_t i = 0; i < size_; ++i) {
+      grown[i] = std::move(messages_[i]);
+    }
+    delete[] messages_;
+    messages_ = grown;
+    cap_ = cap;
+  }
+  messages_[size_++] = Message{start, end, std::move(text)};
+}
+
+void Error::combine(Error other) {
+  for (std::size_t i = 0; i < other.size_; ++i) {
+    Message& m = other.messages_[i];
+    add(m.start, m.end, std::move(m.text));
+  }
+}
+
 const std::string& Error::text() const {
   static const std::string kEmpty;
-  return messages_.empty() ? kEmpty : messages_.front().text;
+  return size_ == 0 ? kEmpty : messages_[0].text;
+}
+
+bool Error::operator==(const Error& other) const {
+  if (size_ != other.size_) return false;
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (!(messages_[i] == other.messages_[i])) return false;
+  }
+  return true;
 }
 
 void Error::to_compile_error(TokenStream& out, Arena& arena) const {
-  for (const Message& m : messages_) {
+  for (const Message& m : messages()) {
     out.push(make_punct(':', Spacing::Joint, m.start));
     out.push(make_punct(':', Spacing::Alone, m.start));
     out.push(make_ident("core", m.start));

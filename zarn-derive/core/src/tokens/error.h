@@ -4,7 +4,7 @@
 #define ZARN_TOKENS_ERROR_H_
 
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "tokens/token.h"
 
@@ -18,21 +18,34 @@ class Error {
     std::string text;
     bool operator==(const Message&) const = default;
   };
+  // The messages in the order they were added; valid until the error
+  // changes.
+  struct Messages {
+    const Message* data;
+    std::size_t count;
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const Message& operator[](std::size_t i) const { return data[i]; }
+    const Message& front() const { return data[0]; }
+    const Message* begin() const { return data; }
+    const Message* end() const { return data + count; }
+  };
 
   Error() = default;
   Error(Span span, std::string text) { add(span, span, std::move(text)); }
   Error(Span start, Span end, std::string text) {
     add(start, end, std::move(text));
   }
+  Error(const Error& other) { *this = other; }
+  Error(Error&& other) noexcept { *this = std::move(other); }
+  Error& operator=(const Error& other);
+  Error& operator=(Error&& other) noexcept;
+  ~Error() { delete[] messages_; }
 
-  void add(Span start, Span end, std::string text) {
-    messages_.push_back(Message{start, end, std::move(text)});
-  }
-  void combine(Error other) {
-    for (auto& m : other.messages_) messages_.push_back(std::move(m));
-  }
-  bool empty() const { return messages_.empty(); }
-  const std::vector<Message>& messages() const { return messages_; }
+  void add(Span start, Span end, std::string text);
+  void combine(Error other);
+  bool empty() const { return size_ == 0; }
+  Messages messages() const { return {messages_, size_}; }
   // The first message, or empty.
   const std::string& text() const;
 
@@ -41,10 +54,14 @@ class Error {
   // The literal's text is stored in `arena`.
   void to_compile_error(TokenStream& out, Arena& arena) const;
 
-  bool operator==(const Error&) const = default;
+  bool operator==(const Error& other) const;
 
  private:
-  std::vector<Message> messages_;
+  // new[]-allocated room for cap_ messages, of which the first size_ are set
+  // (an error rarely holds more than one).
+  Message* messages_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t cap_ = 0;
 };
 
 // The text of a Rust string literal with this value: quotes added, and `"`,

@@ -1,9 +1,7 @@
 // Printing token streams as Rust source and as a debug dump. Both walk the
-// flat preorder vector with a stack of open groups, so depth costs no stack.
+// flat preorder array with a stack of open groups, so depth costs no stack.
 #include "tokens/print.h"
 
-#include <algorithm>
-#include <vector>
 
 namespace zarn::tokens {
 
@@ -78,10 +76,10 @@ void append_visible(std::string& out, std::string_view text) {
 }  // namespace
 
 std::string to_source(const TokenStream& stream) {
-  const std::vector<Token>& t = stream.tokens;
+  const Buffer<Token>& t = stream.tokens;
   std::string out;
   out.reserve(t.size() * 4);
-  std::vector<OpenGroup> open;
+  Buffer<OpenGroup> open;
   bool blank = false;  // Whether a blank goes before the next token tree.
   for (std::size_t i = 0;; ++i) {
     while (!open.empty() && open.back().end == i) {
@@ -127,14 +125,14 @@ std::string to_source(const TokenStream& stream) {
 }
 
 std::string debug_dump(const TokenStream& stream) {
-  const std::vector<Token>& t = stream.tokens;
+  const Buffer<Token>& t = stream.tokens;
   std::string out;
-  std::vector<std::size_t> ends;  // End index of each enclosing group.
+  Buffer<std::size_t> ends;  // End index of each enclosing group.
   for (std::size_t i = 0; i < t.size(); ++i) {
     while (!ends.empty() && ends.back() <= i) ends.pop_back();
     const Token& tok = t[i];
     const std::size_t depth = ends.size();
-    out.append(2 * std::min(depth, kMaxIndent), ' ');
+    out.append(2 * (depth < kMaxIndent ? depth : kMaxIndent), ' ');
     if (depth > kMaxIndent) out += "(depth " + std::to_string(depth) + ") ";
     switch (tok.kind) {
       case Kind::Ident:

@@ -1,16 +1,22 @@
-// Stream building, the cursor and the arena.
+// Stream building and the arena.
 #include "tokens/token.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace zarn::tokens {
 
+// An arena block is the previous block's address followed by its characters.
+constexpr std::size_t kBlockSize = 4096;
+constexpr std::size_t kLink = sizeof(char*);
+
 void TokenStream::append(const TokenStream& other) {
-  tokens.insert(tokens.end(), other.tokens.begin(), other.tokens.end());
+  tokens.append(other.tokens.begin(), other.tokens.end());
 }
 
 void TokenStream::append(const Token* begin, const Token* end) {
-  tokens.insert(tokens.end(), begin, end);
+  tokens.append(begin, end);
 }
 
 std::size_t TokenStream::open_group(const Token& header) {
@@ -65,19 +71,24 @@ Token* copy_substituted(const Token* tokens, std::uint32_t first,
 }
 
 Arena::~Arena() {
-  for (char* block : blocks_) delete[] block;
+  while (blocks_ != nullptr) {
+    char* previous;
+    std::memcpy(&previous, blocks_, kLink);
+    std::free(blocks_);
+    blocks_ = previous;
+  }
 }
 
 char* Arena::allocate(std::size_t n) {
   if (n > left_) {
-    std::size_t size = n > 4096 ? n : 4096;
-    // Room first, so that a failing push_back cannot leak the block. The
-    // block is not zeroed: the caller fills it.
-    if (blocks_.size() == blocks_.capacity()) {
-      blocks_.reserve(blocks_.empty() ? 8 : 2 * blocks_.size());
-    }
-    blocks_.push_back(new char[size]);
-    cur_ = blocks_.back();
+    std::size_t size = n > kBlockSize ? n : kBlockSize;
+    if (size > static_cast<std::size_t>(-1) - kLink) throw std::bad_alloc();
+    // Not zeroed: the caller fills it.
+    char* block = static_cast<char*>(std::malloc(kLink + size));
+    if (block == nullptr) throw std::bad_alloc();
+    std::memcpy(block, &blocks_, kLink);
+    blocks_ = block;
+    cur_ = block + kLink;
     left_ = size;
   }
   char* out = cur_;

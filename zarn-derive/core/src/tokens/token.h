@@ -1,5 +1,5 @@
 // The token model shared by every stage of the core: spans as opaque handles,
-// token trees in one flat preorder vector (a group token is followed by its
+// token trees in one flat preorder array (a group token is followed by its
 // contents and knows how many tokens they take), a cheap cursor over them, and
 // the arena that owns text the core makes up itself.
 #ifndef ZARN_TOKENS_TOKEN_H_
@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
+
+#include "tokens/buffer.h"
 
 namespace zarn::tokens {
 
@@ -114,7 +115,7 @@ inline Token make_group(Delimiter delimiter, Span span = kCallSite) {
 // is at i + 1 + extent.
 class TokenStream {
  public:
-  std::vector<Token> tokens;
+  Buffer<Token> tokens;
 
   bool empty() const { return tokens.empty(); }
   std::size_t size() const { return tokens.size(); }
@@ -201,8 +202,8 @@ class Cursor {
 
 // Owns text that the core creates during one call (generated names, doc
 // literals made by the lexer). Strings live until the arena is destroyed.
-// The blocks are plain new[] allocations rather than unique_ptrs so that this
-// header, which every file includes, does without <memory>.
+// The blocks form a list through their first bytes, so the arena needs no
+// container.
 class Arena {
  public:
   Arena() = default;
@@ -215,7 +216,7 @@ class Arena {
   char* allocate(std::size_t n);
 
  private:
-  std::vector<char*> blocks_;  // Owned; freed by the destructor.
+  char* blocks_ = nullptr;  // The newest block; each starts with the previous.
   char* cur_ = nullptr;
   std::size_t left_ = 0;
 };
