@@ -331,8 +331,8 @@ inline std::string check_derive(const TokenStream& item) {
   }
   if (expansion.tokens.empty()) return "derive answered nothing";
   abi::Encoded encoded;
-  if (std::string e = abi::encode(expansion.tokens, encoded); !e.empty()) {
-    return "derive output does not encode: " + e;
+  if (tokens::Text e = abi::encode(expansion.tokens, encoded); !e.empty()) {
+    return "derive output does not encode: " + std::string(e.view());
   }
   return check_spans_from(expansion.tokens, item);
 }
@@ -352,7 +352,7 @@ inline std::string fuzz_lexer(const std::uint8_t* data, std::size_t size) {
   std::string printed = tokens::to_source(first.tokens);
   lex::LexResult second = lex::lex(printed, arena);
   if (!second.ok())
-    return "printed source does not lex: " + second.error.text();
+    return "printed source does not lex: " + std::string(second.error.text());
   if (second.tokens.size() != first.tokens.size()) {
     return "printed source lexes to a different number of tokens";
   }
@@ -543,10 +543,10 @@ inline std::string fuzz_entry(const std::uint8_t* data, std::size_t size) {
     problem = "malformed records accepted";
   } else if (op > ZARN_OP_ECHO) {
     problem = "unknown operation accepted";
-  } else if (std::string e = abi::decode(out.tokens, out.n_tokens, out.text,
+  } else if (tokens::Text e = abi::decode(out.tokens, out.n_tokens, out.text,
                                          out.n_text, answer);
              !e.empty()) {
-    problem = "answer does not decode: " + e;
+    problem = "answer does not decode: " + std::string(e.view());
   } else if (op == ZARN_OP_ECHO && !(answer == input)) {
     problem = "echo changed the stream";
   } else if (op == ZARN_OP_DERIVE) {

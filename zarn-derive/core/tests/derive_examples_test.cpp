@@ -53,7 +53,7 @@ std::string expand(const std::string& source) {
   lex::LexResult r = lex::lex(source, arena);
   EXPECT_TRUE(r.ok()) << source;
   Expansion e = zarnable_derive(r.tokens, arena);
-  EXPECT_FALSE(e.panicked) << e.panic_message;
+  EXPECT_FALSE(e.panicked) << e.panic_message.view();
   return texts(e.tokens);
 }
 

@@ -171,9 +171,9 @@ std::vector<Case> read_cases(const std::string& text) {
 std::string expand(const std::string& input) {
   tokens::Arena arena;
   lex::LexResult lexed = lex::lex(input, arena);
-  if (!lexed.ok()) return "lex error: " + lexed.error.text();
+  if (!lexed.ok()) return "lex error: " + std::string(lexed.error.text());
   Expansion e = zarnable_derive(lexed.tokens, arena);
-  if (e.panicked) return "panic: " + e.panic_message;
+  if (e.panicked) return "panic: " + std::string(e.panic_message.view());
   return render(e.tokens, lexed.spans);
 }
 

@@ -66,7 +66,7 @@ std::string brief(const TokenStream& s) {
 std::string lex_brief(std::string_view source) {
   Arena arena;
   LexResult r = lex(source, arena);
-  if (!r.ok()) return "error: " + r.error.text();
+  if (!r.ok()) return "error: " + std::string(r.error.text());
   return brief(r.tokens);
 }
 

@@ -154,7 +154,7 @@ TEST(SyntaxCorpus, EveryItemRoundTrips) {
         failures.push_back(
             lex::location(path.string(), lexed.spans,
                           error.messages()[0].start) +
-            ": " + error.text());
+            ": " + std::string(error.text()));
         continue;
       }
       ++parsed;

@@ -217,8 +217,9 @@ TEST(SyntaxDepth, LoneLiteralAtTheLimit) {
       EXPECT_TRUE(lexed.ok());
       Tree tree;
       Error error;
-      return parse_derive_input(lexed.tokens, tree, error) ? std::string("ok")
-                                                           : error.text();
+      return parse_derive_input(lexed.tokens, tree, error)
+                 ? std::string("ok")
+                 : std::string(error.text());
     };
     std::string literal = outcome("1");
     EXPECT_EQ(literal, outcome("true"));

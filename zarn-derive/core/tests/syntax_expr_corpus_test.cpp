@@ -96,7 +96,7 @@ TEST(SyntaxExprCorpus, EveryFunctionBodyParsesToWholeTrees) {
                                   error)) {
         failures.push_back(lex::location(path.string(), lexed.spans,
                                          error.messages()[0].start) +
-                           ": " + error.text());
+                           ": " + std::string(error.text()));
         continue;
       }
       ++parsed;

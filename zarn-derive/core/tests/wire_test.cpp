@@ -218,7 +218,7 @@ TEST(WireTest, EncodeRefusesWhatTheHostCannotTake) {
     TokenStream s;
     s.push(c.token);
     Encoded encoded;
-    std::string error = encode(s, encoded);
+    std::string error(encode(s, encoded).view());
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
 }

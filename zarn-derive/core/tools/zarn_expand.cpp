@@ -315,7 +315,7 @@ int run(int argc, char** argv) {
   if (!lexed.ok()) {
     const auto& m = lexed.error.messages().front();
     std::cerr << zarn::lex::location(file, lexed.spans, m.start)
-              << ": error: " << m.text << "\n";
+              << ": error: " << m.text.view() << "\n";
     return kExitInputError;
   }
 

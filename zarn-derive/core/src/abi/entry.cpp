@@ -3,7 +3,6 @@
 // throw (std::bad_alloc above all) is caught here and becomes a panic message.
 #include <exception>
 #include <new>
-#include <string>
 #include <string_view>
 
 #include "abi/wire.h"
@@ -18,7 +17,7 @@ namespace {
 // What zarn_output.owner points to: the answer, whichever form it takes.
 struct Owned {
   Encoded encoded;
-  std::string message;
+  tokens::Text message;
 };
 
 // Used when even the message cannot be allocated.
@@ -48,7 +47,7 @@ int32_t fill_panic(zarn_output* out, std::string_view prefix,
 int32_t run(uint32_t op, const zarn_token* records, size_t n_records,
             const char* text, size_t n_text, zarn_output* out) {
   tokens::TokenStream input;
-  if (std::string error = decode(records, n_records, text, n_text, input);
+  if (tokens::Text error = decode(records, n_records, text, n_text, input);
       !error.empty()) {
     return fill_panic(out,
                       "zarn-derive: malformed token buffer from the "
@@ -67,12 +66,13 @@ int32_t run(uint32_t op, const zarn_token* records, size_t n_records,
     case ZARN_OP_ECHO:
       break;
     default:
-      return fill_panic(out, "zarn-derive: unknown operation ",
-                        std::to_string(op));
+      tokens::Text number;
+      number.append_number(op);
+      return fill_panic(out, "zarn-derive: unknown operation ", number);
   }
   Owned* owned = new Owned;
   out->owner = owned;  // Released by zarn_output_free, also after a throw.
-  if (std::string error = encode(*answer, owned->encoded); !error.empty()) {
+  if (tokens::Text error = encode(*answer, owned->encoded); !error.empty()) {
     return fill_panic(out,
                       "zarn-derive: internal error, the core produced a "
                       "token the host cannot take: ",

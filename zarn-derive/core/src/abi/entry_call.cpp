@@ -9,21 +9,23 @@ namespace zarn::abi {
 
 EntryCall::EntryCall(std::uint32_t op, const tokens::TokenStream& input) {
   Encoded encoded;
-  if (std::string error = encode(input, encoded); !error.empty()) {
-    message_ = "input cannot be encoded: " + error;
+  if (tokens::Text error = encode(input, encoded); !error.empty()) {
+    message_ = "input cannot be encoded: ";
+    message_ += error;
     return;
   }
   int32_t status = zarn_entry(op, encoded.records.data(), encoded.records.size(),
                               encoded.text.data(), encoded.text.size(), &out_);
   if (status != ZARN_STATUS_OK) {
-    message_.assign(out_.message, out_.n_message);
+    message_ = std::string_view(out_.message, out_.n_message);
     if (message_.empty()) message_ = "panicked without a message";
     return;
   }
-  if (std::string error = decode(out_.tokens, out_.n_tokens, out_.text,
+  if (tokens::Text error = decode(out_.tokens, out_.n_tokens, out_.text,
                                  out_.n_text, tokens_);
       !error.empty()) {
-    message_ = "malformed answer from the core: " + error;
+    message_ = "malformed answer from the core: ";
+    message_ += error;
     tokens_.tokens.clear();
   }
 }

@@ -16,9 +16,9 @@ using tokens::TokenStream;
 
 namespace {
 
-std::string at(std::size_t index, std::string_view what) {
-  std::string out = "record ";
-  out += std::to_string(index);
+tokens::Text at(std::size_t index, std::string_view what) {
+  tokens::Text out = "record ";
+  out.append_number(index);
   out += ": ";
   out += what;
   return out;
@@ -28,7 +28,7 @@ std::string at(std::size_t index, std::string_view what) {
 
 namespace {
 
-std::string decode_into(const zarn_token* records, std::size_t n,
+tokens::Text decode_into(const zarn_token* records, std::size_t n,
                         const char* text, std::size_t n_text,
                         TokenStream& out) {
   if (n > 0 && records == nullptr) return "records missing";
@@ -102,15 +102,15 @@ std::string decode_into(const zarn_token* records, std::size_t n,
 
 }  // namespace
 
-std::string decode(const zarn_token* records, std::size_t n, const char* text,
+tokens::Text decode(const zarn_token* records, std::size_t n, const char* text,
                    std::size_t n_text, TokenStream& out) {
   out.tokens.clear();
-  std::string error = decode_into(records, n, text, n_text, out);
+  tokens::Text error = decode_into(records, n, text, n_text, out);
   if (!error.empty()) out.tokens.clear();
   return error;
 }
 
-std::string encode(const TokenStream& stream, Encoded& out) {
+tokens::Text encode(const TokenStream& stream, Encoded& out) {
   const Token* const in = stream.tokens.data();
   const std::size_t n = stream.size();
   out.records.clear();

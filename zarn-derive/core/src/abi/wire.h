@@ -7,8 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
+#include "tokens/text.h"
 #include "tokens/token.h"
 #include "zarn/abi.h"
 
@@ -33,14 +32,14 @@ inline bool is_host_punct(char c) {
 // Returns what is wrong with the records (a kind, flag or character out of
 // range, a text past the arena, a group reaching past its parent), with `out`
 // left empty, or an empty string when they are well formed.
-[[nodiscard]] std::string decode(const zarn_token* records, std::size_t n,
+[[nodiscard]] tokens::Text decode(const zarn_token* records, std::size_t n,
                                  const char* text, std::size_t n_text,
                                  tokens::TokenStream& out);
 
 // A stream in record form, with the arena its records point into.
 struct Encoded {
   tokens::Buffer<zarn_token> records;
-  std::string text;
+  tokens::Buffer<char> text;
 };
 
 // Encodes `stream` into `out` (replaced), copying every text into out.text.
@@ -48,7 +47,7 @@ struct Encoded {
 // does not accept, an empty identifier or literal, a raw identifier without
 // `r#`, a group extent past its parent, an arena over 4 GiB), or an empty
 // string on success.
-[[nodiscard]] std::string encode(const tokens::TokenStream& stream,
+[[nodiscard]] tokens::Text encode(const tokens::TokenStream& stream,
                                  Encoded& out);
 
 // One call of zarn_entry on a token stream, encoded as the shim would, with
@@ -66,14 +65,14 @@ class EntryCall {
   // True when the core answered with a panic, or the answer did not decode.
   bool panicked() const { return !message_.empty(); }
   // The panic message; empty when the call succeeded.
-  const std::string& message() const { return message_; }
+  std::string_view message() const { return message_.view(); }
   // The answer; empty when panicked.
   const tokens::TokenStream& tokens() const { return tokens_; }
 
  private:
   zarn_output out_{};
   tokens::TokenStream tokens_;
-  std::string message_;
+  tokens::Text message_;
 };
 
 }  // namespace zarn::abi

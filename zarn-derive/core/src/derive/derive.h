@@ -3,7 +3,7 @@
 #ifndef ZARN_DERIVE_DERIVE_H_
 #define ZARN_DERIVE_DERIVE_H_
 
-#include <string>
+#include "tokens/text.h"
 
 #include "tokens/token.h"
 
@@ -14,7 +14,7 @@ struct Expansion {
   tokens::TokenStream tokens;
   bool panicked = false;
   // What the host shows for a failed expansion when panicked.
-  std::string panic_message;
+  tokens::Text panic_message;
 };
 
 // Texts that the expansion makes up are stored in `arena`, which must outlive

@@ -29,7 +29,7 @@ constexpr char kNoStructure[] =
     "Zarnable cannot be derived: the structure of the item could not be "
     "described";
 
-Expansion panic(std::string message) {
+Expansion panic(tokens::Text message) {
   Expansion out;
   out.panicked = true;
   out.panic_message = std::move(message);
@@ -38,10 +38,12 @@ Expansion panic(std::string message) {
 
 // `'` + `extra` + n underscores + `zarn`, stored in the arena.
 std::string_view lifetime_text(std::size_t n, bool extra, tokens::Arena& arena) {
-  std::string text = "'";
-  text.append(n + (extra ? 1 : 0), '_');
-  text += "zarn";
-  return arena.store(text);
+  const std::size_t size = 1 + n + (extra ? 1 : 0) + 4;
+  char* out = arena.allocate(size);
+  out[0] = '\'';
+  for (std::size_t i = 1; i < size - 4; ++i) out[i] = '_';
+  for (std::size_t i = 0; i < 4; ++i) out[size - 4 + i] = "zarn"[i];
+  return std::string_view(out, size);
 }
 
 // `F`, or `F` behind the fewest underscores that keep its plain form apart
@@ -58,9 +60,13 @@ std::string_view callback_param(const Tree& t, Range params,
     return false;
   };
   if (!taken("F")) return "F";
-  std::string name = "_F";
-  while (taken(name)) name.insert(0, 1, '_');
-  return arena.store(name);
+  // `_F`, `__F`, ...: at most one more underscore than there are parameters.
+  for (std::size_t n = 1;; ++n) {
+    char* name = arena.allocate(n + 1);
+    for (std::size_t i = 0; i < n; ++i) name[i] = '_';
+    name[n] = 'F';
+    if (!taken(std::string_view(name, n + 1))) return std::string_view(name, n + 1);
+  }
 }
 
 // Whether node `n` (a bound or a type) mentions the item lifetime.
@@ -354,8 +360,11 @@ Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
   // Structure description; a union ends here.
   tokens::Error error;
   if (!syntax::build_structure(tree, prep.structure, arena, error)) {
-    return panic(std::string(kNoStructure) + ": Error(" +
-                 tokens::string_literal(error.text()) + ")");
+    tokens::Text message = kNoStructure;
+    message += ": Error(";
+    message += tokens::string_literal(error.text());
+    message += ")";
+    return panic(message);
   }
   // Field usage list and the rest of the underscore count.
   prep.field_usage.reserve(prep.structure.all_bindings().size());
@@ -400,7 +409,7 @@ Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
   const Range attrs = prep.input.attrs;
   for (NodeId a = attrs.begin; a < attrs.end; a = tree.end(a)) {
     if (!is_manual_attribute(tree, a)) continue;
-    std::string message;
+    tokens::Text message;
     if (!emit_manual_impl(prep, std::move(prep.field_usage), out.tokens,
                           message)) {
       return panic(std::move(message));

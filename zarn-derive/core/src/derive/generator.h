@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -97,7 +96,7 @@ void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out);
 // `out` unusable, when the list runs out before the fields do.
 bool emit_manual_impl(const Prepared& prepared,
                       std::vector<FieldParamUsage> field_usage,
-                      tokens::TokenStream& out, std::string& panic_message);
+                      tokens::TokenStream& out, tokens::Text& panic_message);
 
 }  // namespace zarn::derive
 

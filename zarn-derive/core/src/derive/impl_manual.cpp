@@ -217,7 +217,7 @@ void transmute(quote::Builder& b, From&& from, To&& to, std::string_view arg) {
 
 bool emit_manual_impl(const Prepared& prepared,
                       std::vector<FieldParamUsage> field_usage,
-                      TokenStream& out, std::string& panic_message) {
+                      TokenStream& out, tokens::Text& panic_message) {
   const quote::Lifetime& l = prepared.impl_lt;
   const syntax::Tree& tree = *prepared.tree;
   const syntax::Structure& structure = prepared.structure;

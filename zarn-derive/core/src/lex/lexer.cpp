@@ -154,7 +154,7 @@ void Lexer::fail(std::size_t offset, std::string message) {
 void Lexer::fail_at(Span span, std::string message) {
   if (failed_) return;
   failed_ = true;
-  out_.error = tokens::Error(span, std::move(message));
+  out_.error = tokens::Error(span, std::string_view(message));
 }
 
 void Lexer::push_punct(char c, std::size_t offset) {

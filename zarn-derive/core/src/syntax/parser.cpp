@@ -3,18 +3,16 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <utility>
 
 namespace zarn::syntax {
 
 namespace {
-// Joins message pieces. (A chain of std::string operator+ draws a false
-// -Wrestrict from g++ 12 at -O2 and above.)
-std::string concat(std::initializer_list<std::string_view> pieces) {
+// Joins message pieces.
+tokens::Text concat(std::initializer_list<std::string_view> pieces) {
   std::size_t size = 0;
   for (std::string_view piece : pieces) size += piece.size();
-  std::string out;
+  tokens::Text out;
   out.reserve(size);
   for (std::string_view piece : pieces) out.append(piece);
   return out;
@@ -122,11 +120,11 @@ void Parser::finish_group(Parser& inner) {
   if (!inner.at_end()) fail_at(inner.span(), "unexpected token");
 }
 
-void Parser::fail(std::string message) { fail_at(span(), std::move(message)); }
+void Parser::fail(std::string_view message) { fail_at(span(), message); }
 
-void Parser::fail_at(Span span, std::string message) {
+void Parser::fail_at(Span span, std::string_view message) {
   if (failed()) return;
-  error_.add(span, span, std::move(message));
+  error_.add(span, span, message);
 }
 
 void Parser::fail_expected(std::string_view what) {
@@ -146,10 +144,8 @@ void Parser::expect_end() {
 Parser::DepthGuard::DepthGuard(Parser& p) : p_(p) {
   if (p_.failed()) return;
   if (p_.state_->depth >= kMaxNestingDepth) {
-    std::string message = "nesting too deep: more than ";
-    message += std::to_string(kMaxNestingDepth);
-    message += " levels";
-    p_.fail(std::move(message));
+    static_assert(kMaxNestingDepth == 64, "the message names the bound");
+    p_.fail("nesting too deep: more than 64 levels");
     return;
   }
   ++p_.state_->depth;
@@ -160,7 +156,7 @@ Parser::DepthGuard::~DepthGuard() {
   if (entered_) --p_.state_->depth;
 }
 
-std::string describe(const Token& token) {
+tokens::Text describe(const Token& token) {
   switch (token.kind) {
     case tokens::Kind::Group:
       switch (token.delimiter) {

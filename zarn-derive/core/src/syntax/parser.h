@@ -14,7 +14,6 @@
 #ifndef ZARN_SYNTAX_PARSER_H_
 #define ZARN_SYNTAX_PARSER_H_
 
-#include <string>
 #include <string_view>
 
 #include "syntax/tree.h"
@@ -130,8 +129,8 @@ class Parser {
   // Records an error at the current token (or the end span); the first error
   // wins. Messages read "expected type, found `+`", "unexpected token",
   // "unexpected end of input, expected ...".
-  void fail(std::string message);
-  void fail_at(Span span, std::string message);
+  void fail(std::string_view message);
+  void fail_at(Span span, std::string_view message);
   // "expected X, found `y`" / "unexpected end of input, expected X".
   void fail_expected(std::string_view what);
   // Requires that the whole run was consumed.
@@ -162,7 +161,7 @@ class Parser {
 };
 
 // Describes a token for messages: `+`, `foo`, `"lit"`, `(`.
-std::string describe(const Token& token);
+tokens::Text describe(const Token& token);
 // True for words that cannot be identifiers in any edition (the strict and
 // reserved keywords, and `_`). `async`, `await`, `dyn` and `try`, keywords
 // only from the 2018 edition on, are identifiers here.

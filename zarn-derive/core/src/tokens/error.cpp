@@ -23,7 +23,7 @@ Error& Error::operator=(Error&& other) noexcept {
   return *this;
 }
 
-void Error::add(Span start, Span end, std::string text) {
+void Error::add(Span start, Span end, Text text) {
   if (size_ == cap_) {
     std::size_t cap = cap_ == 0 ? 1 : 2 * cap_;
     Message* grown = new Message[cap];
@@ -44,9 +44,8 @@ void Error::combine(Error other) {
   }
 }
 
-const std::string& Error::text() const {
-  static const std::string kEmpty;
-  return size_ == 0 ? kEmpty : messages_[0].text;
+std::string_view Error::text() const {
+  return size_ == 0 ? std::string_view() : messages_[0].text.view();
 }
 
 bool Error::operator==(const Error& other) const {
@@ -72,9 +71,9 @@ void Error::to_compile_error(TokenStream& out, Arena& arena) const {
   }
 }
 
-std::string string_literal(std::string_view value) {
+Text string_literal(std::string_view value) {
   static const char kHex[] = "0123456789abcdef";
-  std::string out;
+  Text out;
   out.reserve(value.size() + 2);
   out.push_back('"');
   for (char c : value) {

@@ -3,9 +3,9 @@
 #ifndef ZARN_TOKENS_ERROR_H_
 #define ZARN_TOKENS_ERROR_H_
 
-#include <string>
 #include <utility>
 
+#include "tokens/text.h"
 #include "tokens/token.h"
 
 namespace zarn::tokens {
@@ -15,7 +15,7 @@ class Error {
   struct Message {
     Span start = kCallSite;
     Span end = kCallSite;
-    std::string text;
+    Text text;
     bool operator==(const Message&) const = default;
   };
   // The messages in the order they were added; valid until the error
@@ -32,8 +32,8 @@ class Error {
   };
 
   Error() = default;
-  Error(Span span, std::string text) { add(span, span, std::move(text)); }
-  Error(Span start, Span end, std::string text) {
+  Error(Span span, Text text) { add(span, span, std::move(text)); }
+  Error(Span start, Span end, Text text) {
     add(start, end, std::move(text));
   }
   Error(const Error& other) { *this = other; }
@@ -42,12 +42,12 @@ class Error {
   Error& operator=(Error&& other) noexcept;
   ~Error() { delete[] messages_; }
 
-  void add(Span start, Span end, std::string text);
+  void add(Span start, Span end, Text text);
   void combine(Error other);
   bool empty() const { return size_ == 0; }
   Messages messages() const { return {messages_, size_}; }
   // The first message, or empty.
-  const std::string& text() const;
+  std::string_view text() const;
 
   // `::core::compile_error! { "message" }` per message: the path tokens and
   // `!` carry the start span, the brace group and the literal the end span.
@@ -66,7 +66,7 @@ class Error {
 
 // The text of a Rust string literal with this value: quotes added, and `"`,
 // `\`, control characters and NUL escaped.
-std::string string_literal(std::string_view value);
+Text string_literal(std::string_view value);
 
 }  // namespace zarn::tokens
 

@@ -1,0 +1,72 @@
+// A growable string of chars for the messages the core makes up (errors,
+// panics): the part of std::string the core uses, on a Buffer, so that the
+// files of the derive do without <string>.
+#ifndef ZARN_TOKENS_TEXT_H_
+#define ZARN_TOKENS_TEXT_H_
+
+#include <string_view>
+
+#include "tokens/buffer.h"
+
+namespace zarn::tokens {
+
+class Text {
+ public:
+  Text() = default;
+  Text(std::string_view s) { append(s); }  // NOLINT: converts like std::string.
+  Text(const char* s) : Text(std::string_view(s)) {}
+
+  Text& append(std::string_view s) {
+    chars_.append(s.data(), s.data() + s.size());
+    return *this;
+  }
+  Text& operator+=(std::string_view s) { return append(s); }
+  Text& operator+=(char c) {
+    chars_.push_back(c);
+    return *this;
+  }
+  void push_back(char c) { chars_.push_back(c); }
+  // Appends `n` in decimal.
+  Text& append_number(unsigned long long n) {
+    char digits[20];
+    int i = 0;
+    do {
+      digits[i++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+    while (i > 0) push_back(digits[--i]);
+    return *this;
+  }
+  // n characters, uninitialised until the caller writes them.
+  char* extend(std::size_t n) {
+    chars_.resize(chars_.size() + n);
+    return chars_.data() + chars_.size() - n;
+  }
+  void clear() { chars_.clear(); }
+  void reserve(std::size_t n) { chars_.reserve(n); }
+
+  std::string_view view() const {
+    return std::string_view(chars_.data(), chars_.size());
+  }
+  operator std::string_view() const { return view(); }  // NOLINT
+  const char* data() const { return chars_.data(); }
+  std::size_t size() const { return chars_.size(); }
+  bool empty() const { return chars_.empty(); }
+
+  friend bool operator==(const Text& a, const Text& b) {
+    return a.view() == b.view();
+  }
+  friend bool operator==(const Text& a, std::string_view b) {
+    return a.view() == b;
+  }
+  friend bool operator==(const Text& a, const char* b) {
+    return a.view() == std::string_view(b);
+  }
+
+ private:
+  Buffer<char> chars_;
+};
+
+}  // namespace zarn::tokens
+
+#endif  // ZARN_TOKENS_TEXT_H_
