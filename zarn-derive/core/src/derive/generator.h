@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "derive/derive.h"
 #include "quote/builder.h"
@@ -53,8 +52,8 @@ struct Prepared {
   // A single-lifetime item's type parameters and predicates with bounds that
   // name the item lifetime stand in the impl without those bounds: these are
   // their tokens, in source order (see Trimmed).
-  std::vector<Trimmed> trimmed_params;
-  std::vector<Trimmed> trimmed_predicates;
+  tokens::Buffer<Trimmed> trimmed_params;
+  tokens::Buffer<Trimmed> trimmed_predicates;
   tokens::TokenStream trimmed;
   // Those bounds, each written once for every lifetime in that place, each
   // followed by `,`: `for<'_zarn> K: '_zarn,` for `K: Clone + 'a`,
@@ -71,7 +70,7 @@ struct Prepared {
   std::size_t underscores = 0;
   syntax::Structure structure;
   // One entry per field binding, variant by variant.
-  std::vector<FieldParamUsage> field_usage;
+  tokens::Buffer<FieldParamUsage> field_usage;
   quote::Lifetime impl_lt;      // `'` + underscores + `zarn`.
   quote::Lifetime callback_lt;  // `'_` + underscores + `zarn`.
   // The callback type parameter of `transform_mut`: `F` with the fewest
@@ -95,7 +94,7 @@ void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out);
 // Takes over the field usage list. Returns false, with `panic_message` set and
 // `out` unusable, when the list runs out before the fields do.
 bool emit_manual_impl(const Prepared& prepared,
-                      std::vector<FieldParamUsage> field_usage,
+                      tokens::Buffer<FieldParamUsage> field_usage,
                       tokens::TokenStream& out, tokens::Text& panic_message);
 
 }  // namespace zarn::derive

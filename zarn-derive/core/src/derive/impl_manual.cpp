@@ -216,7 +216,7 @@ void transmute(quote::Builder& b, From&& from, To&& to, std::string_view arg) {
 }  // namespace
 
 bool emit_manual_impl(const Prepared& prepared,
-                      std::vector<FieldParamUsage> field_usage,
+                      tokens::Buffer<FieldParamUsage> field_usage,
                       TokenStream& out, tokens::Text& panic_message) {
   const quote::Lifetime& l = prepared.impl_lt;
   const syntax::Tree& tree = *prepared.tree;
@@ -236,7 +236,7 @@ bool emit_manual_impl(const Prepared& prepared,
   quote::Builder pb(predicates);
   quote::Builder tb(trait_arms);
   quote::Builder sb(static_arms);
-  auto usage = field_usage.cbegin();
+  const FieldParamUsage* usage = field_usage.begin();
   bool any_trait_field = false;
   // A builder's stream is touched directly only through its stream().
   for (const syntax::VariantInfo& variant : structure.variants()) {
@@ -253,7 +253,7 @@ bool emit_manual_impl(const Prepared& prepared,
         tokens::make_group(Delimiter::Brace));
     for (const syntax::BindingInfo* binding = structure.bindings_begin(variant);
          binding != structure.bindings_end(variant); ++binding) {
-      if (usage == field_usage.cend()) {
+      if (usage == field_usage.end()) {
         panic_message =
             "the fields of an unchanged structure description should have "
             "stayed the same";

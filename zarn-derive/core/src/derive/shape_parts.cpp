@@ -12,7 +12,7 @@ namespace {
 // The entry of `trimmed` for node `n`, where `next` is the first entry not
 // yet passed (the entries and the nodes asked about both go in source
 // order), or null when `n` is written as it stands.
-const Trimmed* take_trimmed(const std::vector<Trimmed>& trimmed,
+const Trimmed* take_trimmed(const tokens::Buffer<Trimmed>& trimmed,
                             std::size_t& next, NodeId n) {
   if (next == trimmed.size() || trimmed[next].node != n) return nullptr;
   return &trimmed[next++];

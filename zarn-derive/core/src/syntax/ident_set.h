@@ -1,14 +1,14 @@
 // A set of identifiers keyed by their plain text (no `r#`, exact and
 // case-sensitive; spans play no part). The caller keeps the text alive. Small
-// sets (the usual zero to three type parameters) are a plain vector searched
-// in order; larger ones switch to hashing.
+// sets (the usual zero to three type parameters) are searched in order;
+// larger ones also keep an open-addressing hash table of the same views.
 #ifndef ZARN_SYNTAX_IDENT_SET_H_
 #define ZARN_SYNTAX_IDENT_SET_H_
 
 #include <cstddef>
 #include <string_view>
-#include <unordered_set>
-#include <vector>
+
+#include "tokens/buffer.h"
 
 namespace zarn::syntax {
 
@@ -17,29 +17,61 @@ class IdentSet {
   // Inserts `plain` (already without `r#`); returns false if it was present.
   bool insert(std::string_view plain) {
     if (contains(plain)) return false;
-    if (!hashed_.empty() || small_.size() == kSmall) {
-      if (hashed_.empty()) hashed_.insert(small_.begin(), small_.end());
-      hashed_.insert(plain);
+    if (plain.data() == nullptr) plain = std::string_view("", 0);
+    entries_.push_back(plain);
+    if (entries_.size() > kSmall) {
+      if (2 * entries_.size() > slots_.size()) {
+        rehash();
+      } else {
+        place(plain);
+      }
     }
-    small_.push_back(plain);
     return true;
   }
   bool contains(std::string_view plain) const {
-    if (!hashed_.empty()) return hashed_.count(plain) != 0;
-    for (std::string_view entry : small_) {
-      if (entry == plain) return true;
+    if (slots_.empty()) {
+      for (std::string_view entry : entries_) {
+        if (entry == plain) return true;
+      }
+      return false;
     }
-    return false;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash(plain) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].data() == nullptr) return false;
+      if (slots_[i] == plain) return true;
+    }
   }
-  std::size_t size() const { return small_.size(); }
-  bool empty() const { return small_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
   // Entries in insertion order.
-  const std::vector<std::string_view>& entries() const { return small_; }
+  const tokens::Buffer<std::string_view>& entries() const { return entries_; }
 
  private:
   static constexpr std::size_t kSmall = 8;
-  std::vector<std::string_view> small_;
-  std::unordered_set<std::string_view> hashed_;
+
+  static std::size_t hash(std::string_view s) {
+    std::size_t h = 14695981039346656037ull;  // FNV-1a
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+  }
+  // Empty slots hold a view with a null data pointer; insert gives every
+  // entry a non-null one.
+  void place(std::string_view s) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash(s) & mask;
+    while (slots_[i].data() != nullptr) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+  void rehash() {
+    std::size_t n = 32;
+    while (n < 4 * entries_.size()) n *= 2;
+    slots_.clear();
+    slots_.resize(n);
+    for (std::string_view e : entries_) place(e);
+  }
+
+  tokens::Buffer<std::string_view> entries_;
+  tokens::Buffer<std::string_view> slots_;  // Empty until the set is large.
 };
 
 }  // namespace zarn::syntax

@@ -7,9 +7,9 @@
 #define ZARN_SYNTAX_STRUCTURE_H_
 
 #include <cstdint>
-#include <vector>
 
 #include "syntax/tree.h"
+#include "tokens/buffer.h"
 #include "tokens/token.h"
 
 namespace zarn::tokens {
@@ -37,9 +37,9 @@ struct VariantInfo {
 // Borrows the tree, which must outlive it.
 class Structure {
  public:
-  const std::vector<VariantInfo>& variants() const { return variants_; }
+  const tokens::Buffer<VariantInfo>& variants() const { return variants_; }
   // Every variant's bindings, variant by variant.
-  const std::vector<BindingInfo>& all_bindings() const { return bindings_; }
+  const tokens::Buffer<BindingInfo>& all_bindings() const { return bindings_; }
   const BindingInfo* bindings_begin(const VariantInfo& v) const {
     return bindings_.data() + v.first_binding;
   }
@@ -56,8 +56,8 @@ class Structure {
   friend bool build_structure(const Tree& tree, Structure& out,
                               tokens::Arena& arena, tokens::Error& error);
   const Tree* tree_ = nullptr;
-  std::vector<VariantInfo> variants_;
-  std::vector<BindingInfo> bindings_;
+  tokens::Buffer<VariantInfo> variants_;
+  tokens::Buffer<BindingInfo> bindings_;
 };
 
 // Describes the derive input at node 0 of `tree` in `out`; binding names are
