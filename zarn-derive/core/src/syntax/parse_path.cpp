@@ -7,9 +7,10 @@
 namespace zarn::syntax::internal {
 
 bool peek_segment_ident(const Parser& p, std::size_t n) {
-  const Token* t = p.peek(n);
+  const Token* t = n == 0 ? p.peek() : p.peek(n);
+  // `_` is a keyword, and a raw identifier is never `_`.
   if (!t || !t->is_ident()) return false;
-  if (t->raw || !is_keyword(t->text)) return t->text != "_";
+  if (t->raw || !is_keyword(t->text)) return true;
   return t->text == "self" || t->text == "super" || t->text == "crate" ||
          t->text == "Self";
 }
@@ -40,7 +41,7 @@ namespace {
 // ParenArgs: `(A, B) -> C` after a trait's name.
 void parse_paren_args(Parser& p) {
   NodeId n = p.open(Kind::ParenArgs);
-  Token paren = p.bump();
+  const Token& paren = p.bump();
   Parser g = p.group(paren);
   while (!g.at_end() && !g.failed()) {
     parse_type(g, AllowPlus::Yes);
@@ -195,7 +196,7 @@ void parse_attribute(Parser& p, AttrStyle style) {
     p.tree().set_flag(n, Flag::kInner);
     p.bump();
   }
-  Token bracket = p.expect_group(Delimiter::Bracket);
+  const Token& bracket = p.expect_group(Delimiter::Bracket);
   Parser outer = p.group(bracket);
   // `#[$m]` with a macro_rules! `$m:meta`: the meta arrives in an invisible
   // group filling the brackets.
@@ -203,7 +204,7 @@ void parse_attribute(Parser& p, AttrStyle style) {
   const bool grouped = outer.peek_group(Delimiter::None) && !outer.peek(1);
   if (grouped) {
     p.tree().set_flag(n, Flag::kGrouped);
-    Token meta = outer.bump();
+    const Token& meta = outer.bump();
     g = outer.group(meta);
   }
   parse_attr_path(g);
@@ -258,7 +259,7 @@ void parse_pub(Parser& p) {
     restricted = inside.peek(1) == nullptr;
   }
   if (!restricted) return;
-  Token paren = p.bump();
+  const Token& paren = p.bump();
   Parser g = p.group(paren);
   if (g.peek_word("in")) g.bump();
   parse_path(g, PathStyle::Mod);
@@ -275,7 +276,7 @@ void parse_visibility(Parser& p) {
     if (first && !first->is_word("pub")) return;
     NodeId n = p.open(Kind::Visibility);
     p.tree().set_flag(n, Flag::kGrouped);
-    Token header = p.bump();
+    const Token& header = p.bump();
     Parser inner = p.group(header);
     parse_pub(inner);
     p.finish_group(inner);

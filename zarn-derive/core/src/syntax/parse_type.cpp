@@ -127,7 +127,7 @@ bool peek_dyn_object(const Parser& p) {
 // `(A, B)`, `(A,)`, `()`, `(T)`, and `(Trait) + Send`.
 void parse_paren_type(Parser& p, AllowPlus plus) {
   NodeId n = p.open(Kind::TypeTuple);
-  Token paren = p.bump();
+  const Token& paren = p.bump();
   Parser g = p.group(paren);
   if (g.at_end()) {
     p.close(n);
@@ -159,7 +159,7 @@ void parse_paren_type(Parser& p, AllowPlus plus) {
 // `[T]` or `[T; N]`
 void parse_bracket_type(Parser& p) {
   NodeId n = p.open(Kind::TypeSlice);
-  Token bracket = p.bump();
+  const Token& bracket = p.bump();
   Parser g = p.group(bracket);
   parse_type(g, AllowPlus::Yes);
   if (g.peek_punct(';')) {
@@ -182,7 +182,7 @@ void parse_bare_fn(Parser& p) {
     }
   }
   p.expect_word("fn");
-  Token paren = p.expect_group(Delimiter::Parenthesis);
+  const Token& paren = p.expect_group(Delimiter::Parenthesis);
   Parser g = p.group(paren);
   while (!g.at_end() && !g.failed()) {
     NodeId arg = g.open(Kind::BareFnArg);
@@ -264,7 +264,7 @@ void parse_bound(Parser& p) {
   NodeId n = p.open(Kind::TraitBound);
   if (p.peek_group(Delimiter::Parenthesis)) {
     p.tree().set_flag(n, Flag::kParen);
-    Token paren = p.bump();
+    const Token& paren = p.bump();
     Parser g = p.group(paren);
     parse_trait_bound(g);
     p.finish_group(g);
@@ -277,7 +277,7 @@ void parse_bound(Parser& p) {
 // `Name<args>` followed by `=` or `:`, at the sign: a binding or constraint
 // into node `n`, which holds the arguments if any were written.
 ZARN_COLD void parse_assoc_item(Parser& p, NodeId n) {
-  Token sign = p.bump();
+  const Token& sign = p.bump();
   if (sign.is_punct(':')) {
     p.tree().set_kind(n, Kind::Constraint);
     parse_bounds(p, AllowPlus::Yes, AllowEmpty::Yes);
@@ -297,6 +297,8 @@ ZARN_COLD void parse_group_argument(Parser& p) {
   const Token* group = p.peek();
   GroupMemo*& memo = p.state().not_types;
   if (!memo || !memo->contains(group)) {
+    // The callers loop only while nothing has failed, so an error after this
+    // point is the attempt's own.
     Parser attempt = p;
     const NodeId mark = p.tree().size();
     parse_type(attempt, AllowPlus::Yes);
@@ -304,6 +306,7 @@ ZARN_COLD void parse_group_argument(Parser& p) {
       p = attempt;
       return;
     }
+    p.forget_error();
     p.tree().truncate(mark);
     if (!memo) memo = new GroupMemo;
     memo->insert(group);
@@ -380,7 +383,7 @@ void parse_group_type(Parser& p, AllowPlus plus, Delimiter d) {
   switch (d) {
     case Delimiter::None: {
       NodeId n = p.open(Kind::TypeGroup);
-      Token header = p.bump();
+      const Token& header = p.bump();
       Parser g = p.group(header);
       parse_type(g, AllowPlus::Yes);
       p.finish_group(g);

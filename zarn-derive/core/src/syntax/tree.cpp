@@ -67,12 +67,6 @@ void Tree::grow() {
   cap_ = cap;
 }
 
-NodeId Tree::open(Kind kind, TokenIndex first) {
-  if (count_ == cap_) grow();
-  nodes_[count_] = Node{kind, 0, 0, 0, first, first};
-  return count_++;
-}
-
 NodeId Tree::insert_parent(NodeId at, Kind kind) {
   if (count_ == cap_) grow();
   // The moved nodes keep their relative sizes, so their subtrees stay whole;

@@ -116,7 +116,16 @@ class Tree {
   void reset(const Token* tokens, std::uint32_t reserve);
   // Appends a node starting at token `first`; its size and end are set by
   // close(). Returns its index.
-  NodeId open(Kind kind, TokenIndex first);
+  NodeId open(Kind kind, TokenIndex first) {
+    if (count_ == cap_) grow();
+    Node& node = nodes_[count_];
+    node.kind = kind;
+    node.flags = 0;
+    node.aux = 0;
+    node.size = 0;
+    node.first = node.last = first;
+    return count_++;
+  }
   // Ends node `n`: its descendants are the nodes appended since open(), its
   // last token is `last` (exclusive).
   void close(NodeId n, TokenIndex last) {
