@@ -241,11 +241,10 @@ void parse_inner_attributes(Parser& p) {
 
 namespace {
 
-// `pub`, `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in a::b)`, or nothing
-// when `pub` is not next. `pub (u8, u16)` in a tuple struct is `pub` and a
-// tuple type, which is why the group's contents decide.
+// `pub`, `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in a::b)`, at `pub`.
+// `pub (u8, u16)` in a tuple struct is `pub` and a tuple type, which is why
+// the group's contents decide.
 void parse_pub(Parser& p) {
-  if (!p.peek_word("pub")) return;
   p.bump();
   const Token* group = p.peek();
   if (!group || !group->is_group(Delimiter::Parenthesis)) return;
@@ -271,19 +270,20 @@ void parse_pub(Parser& p) {
 // Visibility: `pub`, `pub(crate)`, `pub(in a::b)`, or a macro_rules!
 // `$vis:vis`: an invisible group holding a visibility, or nothing at all.
 void parse_visibility(Parser& p) {
-  if (const Token* g = p.peek(); g && g->is_group(Delimiter::None)) {
-    const Token* first = g->extent ? g + 1 : nullptr;
+  const Token* t = p.peek();
+  if (t && t->is_group(Delimiter::None)) {
+    const Token* first = t->extent ? t + 1 : nullptr;
     if (first && !first->is_word("pub")) return;
     NodeId n = p.open(Kind::Visibility);
     p.tree().set_flag(n, Flag::kGrouped);
     const Token& header = p.bump();
     Parser inner = p.group(header);
-    parse_pub(inner);
+    if (first) parse_pub(inner);
     p.finish_group(inner);
     p.close(n);
     return;
   }
-  if (!p.peek_word("pub")) return;
+  if (!t || !t->is_word("pub")) return;
   NodeId n = p.open(Kind::Visibility);
   parse_pub(p);
   p.close(n);

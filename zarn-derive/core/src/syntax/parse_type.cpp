@@ -111,6 +111,14 @@ void finish_type_path(Parser& p, NodeId n, AllowPlus plus) {
   }
 }
 
+// TypePath, or what a path in type position turns out to be.
+void parse_type_path(Parser& p, AllowPlus plus) {
+  NodeId n = p.open(Kind::TypePath);
+  parse_path(p, PathStyle::Type);
+  p.close(n);
+  finish_type_path(p, n, plus);
+}
+
 // Whether the `dyn` at the parser's position starts a trait object. It does
 // when a bound follows it; otherwise it is a type name, an identifier of the
 // 2015 edition: `dyn`, `dyn::Foo`, `dyn<T>`, `dyn!()`, `dyn + Send`. As the
@@ -417,6 +425,19 @@ void parse_type(Parser& p, AllowPlus plus) {
     parse_group_type(p, plus, t->delimiter);
     return;
   }
+  // Most types start with a name: a path, or a trait object after `dyn`,
+  // which in the 2015 edition is a name as well.
+  if (t->is_ident() && (t->raw || !is_keyword(t->text))) {
+    if (t->is_word("dyn") && peek_dyn_object(p)) {
+      NodeId n = p.open(Kind::TypeTraitObject);
+      p.bump();
+      parse_bounds(p, plus, AllowEmpty::No);
+      p.close(n);
+    } else {
+      parse_type_path(p, plus);
+    }
+    return;
+  }
   Tree& tree = p.tree();
   NodeId n;
   if (t->is_punct('!')) {
@@ -452,10 +473,6 @@ void parse_type(Parser& p, AllowPlus plus) {
     n = p.open(Kind::TypeImplTrait);
     p.bump();
     parse_bounds(p, plus, AllowEmpty::No);
-  } else if (t->is_word("dyn") && peek_dyn_object(p)) {
-    n = p.open(Kind::TypeTraitObject);
-    p.bump();
-    parse_bounds(p, plus, AllowEmpty::No);
   } else if (t->is_punct('?')) {
     n = p.open(Kind::TypeTraitObject);
     tree.set_flag(n, Flag::kBare);
@@ -465,10 +482,7 @@ void parse_type(Parser& p, AllowPlus plus) {
     tree.set_flag(n, Flag::kQSelf);
     parse_qpath(p, PathStyle::Type);
   } else if (p.peek_puncts("::") || peek_segment_ident(p)) {
-    n = p.open(Kind::TypePath);
-    parse_path(p, PathStyle::Type);
-    p.close(n);
-    finish_type_path(p, n, plus);
+    parse_type_path(p, plus);
     return;
   } else {
     p.fail_expected("type");

@@ -82,12 +82,14 @@ bool Parser::peek_lifetime(std::size_t n) const {
 
 const Token& Parser::bump() {
   const Token* t = pos_;
-  if (t == end_) {
-    fail("unexpected end of input");
-    return kEmptyToken;
-  }
+  if (t == end_) return fail_at_end();
   pos_ += 1 + (t->kind == tokens::Kind::Group ? t->extent : 0);
   return *t;
+}
+
+const Token& Parser::fail_at_end() {
+  fail("unexpected end of input");
+  return kEmptyToken;
 }
 
 const Token& Parser::expect_punct(char c) {

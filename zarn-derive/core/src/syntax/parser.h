@@ -169,6 +169,10 @@ class Parser {
   };
 
  private:
+  // bump() at the end: records "unexpected end of input". Out of line and
+  // cold, so that bump() itself needs no stack frame.
+  [[gnu::cold, gnu::noinline]] const Token& fail_at_end();
+
   // The run of sibling token trees [pos_, end_), and the span to blame when
   // it ends too early.
   const Token* pos_;

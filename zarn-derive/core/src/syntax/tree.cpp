@@ -67,6 +67,11 @@ void Tree::grow() {
   cap_ = cap;
 }
 
+NodeId Tree::grow_and_open(Kind kind, TokenIndex first) {
+  grow();
+  return open(kind, first);
+}
+
 NodeId Tree::insert_parent(NodeId at, Kind kind) {
   if (count_ == cap_) grow();
   // The moved nodes keep their relative sizes, so their subtrees stay whole;

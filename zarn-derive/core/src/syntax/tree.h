@@ -117,7 +117,7 @@ class Tree {
   // Appends a node starting at token `first`; its size and end are set by
   // close(). Returns its index.
   NodeId open(Kind kind, TokenIndex first) {
-    if (count_ == cap_) grow();
+    if (count_ == cap_) return grow_and_open(kind, first);
     Node& node = nodes_[count_];
     node.kind = kind;
     node.flags = 0;
@@ -151,6 +151,9 @@ class Tree {
 
  private:
   void grow();
+  // open() when the room is full; out of line, so that the common case
+  // saves no registers.
+  NodeId grow_and_open(Kind kind, TokenIndex first);
 
   const Token* tokens_ = nullptr;
   Node* nodes_ = nullptr;  // Owned: malloc'd, count_ used of cap_.
