@@ -62,17 +62,16 @@ class Builder {
 
   // A run of punctuation characters written together, such as "::", "->",
   // "=>" or "&": every character but the last is joint to the next, the last
-  // is alone. Separate marks take separate calls.
+  // is alone. Separate marks take separate calls. Each token's text views its
+  // character in `marks`, which must outlive the stream (a string literal).
   Builder& punct(std::string_view marks) {
-    for (char c : marks) {
+    const char* c = marks.data();
+    const char* const end = c + marks.size();
+    while (c != end) {
       Token* t = slot();
-      t->spacing = tokens::Spacing::Joint;
-      const unsigned char u = static_cast<unsigned char>(c);
-      if (u >= 0x20 && u < 0x7f) {
-        t->text = std::string_view(&tokens::kAsciiMarks[u - 0x20], 1);
-      }
+      t->text = std::string_view(c, 1);
+      if (++c != end) t->spacing = tokens::Spacing::Joint;
     }
-    if (!marks.empty()) next_[-1].spacing = tokens::Spacing::Alone;
     return *this;
   }
 
