@@ -38,10 +38,13 @@ Expansion panic(std::string message) {
 
 // `'` + `extra` + n underscores + `zarn`, stored in the arena.
 std::string_view lifetime_text(std::size_t n, bool extra, tokens::Arena& arena) {
-  std::string text = "'";
-  text.append(n + (extra ? 1 : 0), '_');
-  text += "zarn";
-  return arena.store(text);
+  const std::size_t underscores = n + (extra ? 1 : 0);
+  const std::size_t size = 1 + underscores + 4;
+  char* out = arena.allocate(size);
+  out[0] = '\'';
+  for (std::size_t i = 1; i <= underscores; ++i) out[i] = '_';
+  for (std::size_t i = 0; i < 4; ++i) out[1 + underscores + i] = "zarn"[i];
+  return std::string_view(out, size);
 }
 
 // `F`, or `F` behind the fewest underscores that keep its plain form apart
