@@ -10,6 +10,22 @@ static_assert(Token{}.kind == tokens::Kind::Punct &&
               Token{}.span == tokens::kCallSite && Token{}.extent == 0 &&
               Token{}.text.empty());
 
+Builder& Builder::ident_in_new_room(std::string_view text,
+                                    tokens::Span span) {
+  make_room();
+  return ident(text, span);
+}
+
+Builder& Builder::punct_in_new_room(std::string_view marks) {
+  make_room(marks.size());
+  return punct(marks);
+}
+
+Builder& Builder::token_in_new_room(const Token& token) {
+  make_room();
+  return this->token(token);
+}
+
 Builder& Builder::lifetime(const Lifetime& lt, const Lifetime& at) {
   Token* apostrophe = slot();
   *apostrophe = lt.apostrophe;

@@ -52,7 +52,8 @@ class Builder {
   // resolve to another generated token (`self` to its parameter) must carry
   // the same span at both ends.
   Builder& ident(std::string_view text, tokens::Span span) {
-    Token* t = slot();
+    if (next_ == end_) return ident_in_new_room(text, span);
+    Token* t = next_++;
     t->kind = tokens::Kind::Ident;
     t->raw = text.size() > 2 && text[0] == 'r' && text[1] == '#';
     t->span = span;
@@ -65,10 +66,13 @@ class Builder {
   // is alone. Separate marks take separate calls. Each token's text views its
   // character in `marks`, which must outlive the stream (a string literal).
   Builder& punct(std::string_view marks) {
+    if (marks.size() > static_cast<std::size_t>(end_ - next_)) {
+      return punct_in_new_room(marks);
+    }
     const char* c = marks.data();
     const char* const end = c + marks.size();
     while (c != end) {
-      Token* t = slot();
+      Token* t = next_++;
       t->text = std::string_view(c, 1);
       if (++c != end) t->spacing = tokens::Spacing::Joint;
     }
@@ -89,7 +93,8 @@ class Builder {
 
   // A token taken as it stands, with its own span.
   Builder& token(const Token& token) {
-    *slot() = token;
+    if (next_ == end_) return token_in_new_room(token);
+    *next_++ = token;
     return *this;
   }
 
@@ -144,12 +149,18 @@ class Builder {
 
  private:
   // The slot for the next token, a default token. Inlined at every level
-  // that builds are made at (-Og included): it runs once per token the
-  // derive emits.
+  // that builds are made at (-Og included).
   [[gnu::always_inline]] Token* slot() {
     if (next_ == end_) make_room();
     return next_++;
   }
+  // ident(), punct() and token() once the room has run out: they make room
+  // and call again. The calls that run once per token the derive emits test
+  // for the end of the room first and leave the rest to these, out of line,
+  // so that they need no registers saved (at -Og they stay calls).
+  Builder& ident_in_new_room(std::string_view text, tokens::Span span);
+  Builder& punct_in_new_room(std::string_view marks);
+  Builder& token_in_new_room(const Token& token);
   // Writes a group header and returns its index, for close_group.
   std::size_t open_group(Delimiter delimiter);
   // Closes the group whose header is at `at`.
