@@ -283,7 +283,7 @@ void parse_visibility(Parser& p) {
     p.close(n);
     return;
   }
-  if (!t || !t->is_word("pub")) return;
+  if (!p.peek_word("pub")) return;
   NodeId n = p.open(Kind::Visibility);
   parse_pub(p);
   p.close(n);

@@ -332,17 +332,22 @@ bool peek_assoc_sign(const Parser& p, std::size_t n) {
 // GenericArgument: `'a`, `T`, `3`, `{ N + 1 }`, `Item = T`, `Item<'a> = T`,
 // `N = 3`, `Item: Bound`
 void parse_generic_argument(Parser& p) {
-  if (p.peek_lifetime()) {
+  // A name (neither a lifetime, a const argument nor a group) is the usual
+  // argument: a type, or a binding or constraint.
+  const bool name = p.peek_ident();
+  if (name && peek_assoc_sign(p, 1)) {
+    NodeId n = p.open(Kind::AssocType);
+    p.bump();
+    parse_assoc_item(p, n);
+  } else if (name && !p.peek_punct('<', 1)) {
+    parse_type(p, AllowPlus::Yes);
+  } else if (p.peek_lifetime()) {
     parse_lifetime(p);
   } else if (peek_const_arg(p)) {
     parse_const_arg(p);
   } else if (p.peek_group(Delimiter::None)) {
     parse_group_argument(p);
-  } else if (p.peek_ident() && peek_assoc_sign(p, 1)) {
-    NodeId n = p.open(Kind::AssocType);
-    p.bump();
-    parse_assoc_item(p, n);
-  } else if (p.peek_ident() && p.peek_punct('<', 1)) {
+  } else if (name) {
     // `Name<args>` then `=` or `:` is a binding or constraint; anything
     // else was the first segment of a type path, which gets its Path and
     // TypePath around it.
@@ -509,15 +514,27 @@ void parse_angle_args(Parser& p) {
 }
 
 bool peek_bound_start(const Parser& p, std::size_t n) {
-  if (p.peek_lifetime(n) || p.peek_punct('?', n) || p.peek_punct('~', n) ||
-      p.peek_puncts("::", n) || p.peek_group(Delimiter::Parenthesis, n) ||
-      p.peek_word("for", n) ||
-      (p.peek_word("const", n) && !p.peek_group(Delimiter::Brace, n + 1))) {
-    return true;
+  const Token* t = n == 0 ? p.peek() : p.peek(n);
+  if (!t) return false;
+  switch (t->kind) {
+    case tokens::Kind::Ident:
+      if (p.peek_word("for", n)) return true;
+      if (p.peek_word("const", n)) {
+        return !p.peek_group(Delimiter::Brace, n + 1);
+      }
+      if (p.peek_word("use", n)) return p.peek_punct('<', n + 1);
+      // Also `async`, an identifier or the modifier of `async Fn()`.
+      return peek_segment_ident(p, n);
+    case tokens::Kind::Punct:
+      return t->is_punct('?') || t->is_punct('~') || p.peek_lifetime(n) ||
+             p.peek_puncts("::", n);
+    case tokens::Kind::Group:
+      // `(Trait)`, or a `$l:lifetime` in its invisible group.
+      return t->is_group(Delimiter::Parenthesis) || p.peek_lifetime(n);
+    case tokens::Kind::Literal:
+      break;
   }
-  if (p.peek_word("use", n)) return p.peek_punct('<', n + 1);
-  // Also `async`, an identifier or the modifier of `async Fn()`.
-  return peek_segment_ident(p, n);
+  return false;
 }
 
 void parse_bounds(Parser& p, AllowPlus plus, AllowEmpty empty) {

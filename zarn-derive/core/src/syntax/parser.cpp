@@ -44,15 +44,24 @@ bool Parser::peek_group(Delimiter d, std::size_t n) const {
 }
 
 bool Parser::peek_word(std::string_view word, std::size_t n) const {
+  // Token::is_word, with the characters compared here: the words are short,
+  // and a library comparison is several calls at -Og.
   const Token* t = n == 0 ? peek() : peek(n);
-  return t && t->is_word(word);
+  if (!t || t->kind != tokens::Kind::Ident || t->raw ||
+      t->text.size() != word.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (t->text[i] != word[i]) return false;
+  }
+  return true;
 }
 
 bool Parser::peek_puncts(std::string_view chars, std::size_t n) const {
   // Punctuation is never a group, so the run's tokens are adjacent. Most
   // runs asked about are not there, which the first token tells.
   const Token* t = n == 0 ? pos_ : peek(n);
-  if (!t) return false;
+  if (!t || t == end_ || !t->is_punct(chars[0])) return false;
   for (std::size_t i = 0; i < chars.size(); ++i, ++t) {
     if (t == end_ || !t->is_punct(chars[i])) return false;
     if (i + 1 < chars.size() && t->spacing != tokens::Spacing::Joint) {

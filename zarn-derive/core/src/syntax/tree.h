@@ -116,7 +116,9 @@ class Tree {
   void reset(const Token* tokens, std::uint32_t reserve);
   // Appends a node starting at token `first`; its size and end are set by
   // close(). Returns its index.
-  NodeId open(Kind kind, TokenIndex first) {
+  // Inlined into the parser's open() at every level (-Og included): it runs
+  // once per node.
+  [[gnu::always_inline]] NodeId open(Kind kind, TokenIndex first) {
     if (count_ == cap_) return grow_and_open(kind, first);
     Node& node = nodes_[count_];
     node.kind = kind;
