@@ -119,6 +119,23 @@ void parse_type_path(Parser& p, AllowPlus plus) {
   finish_type_path(p, n, plus);
 }
 
+// Whether a name followed by `next` (null at the end) is a whole type:
+// nothing after it continues its path (`::`, `<`, `(`), makes it a macro
+// (`!`) or the first bound of a trait object (`+`).
+bool ends_type_name(const Token* next) {
+  if (!next) return true;
+  switch (next->kind) {
+    case tokens::Kind::Group:
+      return !next->is_group(Delimiter::Parenthesis);
+    case tokens::Kind::Punct:
+      if (next->is_punct(':')) return next->spacing != tokens::Spacing::Joint;
+      return !next->is_punct('<') && !next->is_punct('!') &&
+             !next->is_punct('+');
+    default:
+      return true;
+  }
+}
+
 // Whether the `dyn` at the parser's position starts a trait object. It does
 // when a bound follows it; otherwise it is a type name, an identifier of the
 // 2015 edition: `dyn`, `dyn::Foo`, `dyn<T>`, `dyn!()`, `dyn + Send`. As the
@@ -437,6 +454,16 @@ void parse_type(Parser& p, AllowPlus plus) {
       NodeId n = p.open(Kind::TypeTraitObject);
       p.bump();
       parse_bounds(p, plus, AllowEmpty::No);
+      p.close(n);
+    } else if (ends_type_name(p.peek(1))) {
+      // The commonest type of all, a lone name (`u32`, `T`), gets the
+      // nodes the path parser would give it without its calls.
+      NodeId n = p.open(Kind::TypePath);
+      NodeId path = p.open(Kind::Path);
+      NodeId segment = p.open(Kind::PathSegment);
+      p.bump();
+      p.close(segment);
+      p.close(path);
       p.close(n);
     } else {
       parse_type_path(p, plus);
