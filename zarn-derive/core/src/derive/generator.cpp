@@ -36,13 +36,16 @@ Expansion panic(tokens::Text message) {
   return out;
 }
 
-// `'` + `extra` + n underscores + `zarn`, stored in the arena.
+// `'` + `extra` + n underscores + `zarn`: static text for n = 0 (no bound
+// lifetime of that form, the usual case), else stored in the arena.
 std::string_view lifetime_text(std::size_t n, bool extra, tokens::Arena& arena) {
-  const std::size_t size = 1 + n + (extra ? 1 : 0) + 4;
+  if (n == 0) return extra ? "'_zarn" : "'zarn";
+  const std::size_t underscores = n + (extra ? 1 : 0);
+  const std::size_t size = 1 + underscores + 4;
   char* out = arena.allocate(size);
   out[0] = '\'';
-  for (std::size_t i = 1; i < size - 4; ++i) out[i] = '_';
-  for (std::size_t i = 0; i < 4; ++i) out[size - 4 + i] = "zarn"[i];
+  for (std::size_t i = 1; i <= underscores; ++i) out[i] = '_';
+  for (std::size_t i = 0; i < 4; ++i) out[1 + underscores + i] = "zarn"[i];
   return std::string_view(out, size);
 }
 

@@ -19,13 +19,10 @@ bool is_ident_continue(unsigned char c) {
 // `name` without its apostrophe is an optional `r#` and an identifier.
 bool is_lifetime_name(std::string_view name) {
   if (name.size() < 2 || name[0] != '\'') return false;
-  std::string_view ident = name.substr(1);
-  if (ident.size() > 2 && ident.substr(0, 2) == "r#") ident.remove_prefix(2);
-  if (ident.empty() || !is_ident_start(static_cast<unsigned char>(ident[0]))) {
-    return false;
-  }
-  for (char c : ident) {
-    if (!is_ident_continue(static_cast<unsigned char>(c))) return false;
+  std::size_t i = name.size() > 3 && name[1] == 'r' && name[2] == '#' ? 3 : 1;
+  if (!is_ident_start(static_cast<unsigned char>(name[i]))) return false;
+  for (++i; i < name.size(); ++i) {
+    if (!is_ident_continue(static_cast<unsigned char>(name[i]))) return false;
   }
   return true;
 }

@@ -1,7 +1,6 @@
 // The parameter-usage walk and its entry functions.
 #include "derive/visitor.h"
 
-#include "derive/lifetimes.h"
 #include "syntax/ident_set.h"
 #include "syntax/views.h"
 
@@ -24,15 +23,32 @@ std::size_t required_underscores(std::string_view name) {
   return rest.size() + 1;
 }
 
-// The bound-lifetime count of the nodes [begin, end), with a lifetime that
-// nothing is named (so that the flags stay false).
+// The underscore count the lifetime parameters of the BoundLifetimes node
+// `n` require.
+std::size_t binder_underscores(const syntax::Tree& tree, syntax::NodeId n) {
+  std::size_t most = 0;
+  const syntax::Range params = syntax::binder_params(tree, n);
+  for (syntax::NodeId p = params.begin; p < params.end; p = tree.end(p)) {
+    if (tree.kind(p) != syntax::Kind::LifetimeParam) continue;
+    const syntax::NodeId lt = syntax::lifetime_param(tree, p).lifetime;
+    const std::size_t required = required_underscores(
+        tree.token(syntax::lifetime_ident(tree, lt)).plain());
+    if (required > most) most = required;
+  }
+  return most;
+}
+
+// The bound-lifetime count of the nodes [begin, end): what the walk's
+// min_underscores becomes over them, whatever it looks for.
 std::size_t bound_lts(const syntax::Tree& tree, syntax::NodeId begin,
                       syntax::NodeId end) {
-  const tokens::Token ignored = ignored_lifetime_ident();
-  const syntax::IdentSet none;
-  Visitor visitor(tree, ignored.plain(), none);
-  visitor.visit(begin, end);
-  return visitor.min_underscores;
+  std::size_t most = 0;
+  for (syntax::NodeId n = begin; n < end; ++n) {
+    if (tree.kind(n) != syntax::Kind::BoundLifetimes) continue;
+    const std::size_t required = binder_underscores(tree, n);
+    if (required > most) most = required;
+  }
+  return most;
 }
 
 }  // namespace
@@ -56,14 +72,8 @@ void Visitor::visit(syntax::NodeId begin, syntax::NodeId end) {
 }
 
 void Visitor::visit_bound_lifetimes(syntax::NodeId n) {
-  const syntax::Range params = syntax::binder_params(tree, n);
-  for (syntax::NodeId p = params.begin; p < params.end; p = tree.end(p)) {
-    if (tree.kind(p) != syntax::Kind::LifetimeParam) continue;
-    const syntax::NodeId lt = syntax::lifetime_param(tree, p).lifetime;
-    const std::size_t required = required_underscores(
-        tree.token(syntax::lifetime_ident(tree, lt)).plain());
-    if (required > min_underscores) min_underscores = required;
-  }
+  const std::size_t required = binder_underscores(tree, n);
+  if (required > min_underscores) min_underscores = required;
 }
 
 void Visitor::visit_lifetime(syntax::NodeId n) {

@@ -3,6 +3,60 @@
 
 namespace zarn::quote {
 
+// The tokens below write only what differs from a default token: the room
+// holds default tokens, which are punctuation, alone, at the call site.
+static_assert(Token{}.kind == tokens::Kind::Punct &&
+              Token{}.spacing == tokens::Spacing::Alone &&
+              Token{}.span == tokens::kCallSite && Token{}.extent == 0 &&
+              Token{}.text.empty());
+
+Builder& Builder::ident_in_new_room(std::string_view text,
+                                    tokens::Span span) {
+  make_room();
+  return ident(text, span);
+}
+
+Builder& Builder::punct_in_new_room(std::string_view marks) {
+  make_room(marks.size());
+  return punct(marks);
+}
+
+Builder& Builder::token_in_new_room(const Token& token) {
+  make_room();
+  return this->token(token);
+}
+
+Builder& Builder::lifetime(const Lifetime& lt, const Lifetime& at) {
+  Token* apostrophe = slot();
+  *apostrophe = lt.apostrophe;
+  apostrophe->span = at.apostrophe.span;
+  Token* ident = slot();
+  *ident = lt.ident;
+  ident->span = at.ident.span;
+  return *this;
+}
+
+Builder& Builder::static_lifetime() {
+  punct("'");
+  next_[-1].spacing = tokens::Spacing::Joint;
+  Token* ident = slot();
+  ident->kind = tokens::Kind::Ident;
+  ident->text = "static";
+  return *this;
+}
+
+std::size_t Builder::open_group(Delimiter delimiter) {
+  const std::size_t at = size();
+  Token* t = slot();
+  t->kind = tokens::Kind::Group;
+  t->delimiter = delimiter;
+  return at;
+}
+
+void Builder::close_group(std::size_t at) {
+  out_.tokens[at].extent = static_cast<std::uint32_t>(size() - at - 1);
+}
+
 void Builder::make_room(std::size_t n) {
   // A fixed amount of room, or what a long run of copied tokens needs: the
   // vector's own growth keeps appending amortised, and giving the room back

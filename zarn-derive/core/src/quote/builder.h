@@ -28,9 +28,10 @@ struct Lifetime {
 
 // While a builder is alive, its stream is written only through it: it keeps
 // room at the end of the stream (default tokens past the ones written) so
-// that appending a token is a store rather than a call, and gives the room
-// back when destroyed. stream() gives the room back too, so the stream is
-// exact until the builder's next token.
+// that appending a token is a few stores rather than a call, and gives the
+// room back when destroyed. stream() gives the room back too, so the stream
+// is exact until the builder's next token. A token made in the room gets only
+// the fields that differ from a default token.
 class Builder {
  public:
   // Appends to `out`, which must outlive the builder.
@@ -43,8 +44,7 @@ class Builder {
   // literal, input text or text stored in the call's arena. A text starting
   // with `r#` becomes a raw identifier.
   Builder& ident(std::string_view text) {
-    put(tokens::make_ident(text));
-    return *this;
+    return ident(text, tokens::kCallSite);
   }
 
   // The same with `span` in place of the call site. The span decides how the
@@ -52,60 +52,56 @@ class Builder {
   // resolve to another generated token (`self` to its parameter) must carry
   // the same span at both ends.
   Builder& ident(std::string_view text, tokens::Span span) {
-    put(tokens::make_ident(text, span));
+    if (next_ == end_) return ident_in_new_room(text, span);
+    Token* t = next_++;
+    t->kind = tokens::Kind::Ident;
+    t->raw = text.size() > 2 && text[0] == 'r' && text[1] == '#';
+    t->span = span;
+    t->text = text;
     return *this;
   }
 
   // A run of punctuation characters written together, such as "::", "->",
   // "=>" or "&": every character but the last is joint to the next, the last
-  // is alone. Separate marks take separate calls.
+  // is alone. Separate marks take separate calls. Each token's text views its
+  // character in `marks`, which must outlive the stream (a string literal).
   Builder& punct(std::string_view marks) {
-    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
-      put(tokens::make_punct(marks[i], tokens::Spacing::Joint));
+    if (marks.size() > static_cast<std::size_t>(end_ - next_)) {
+      return punct_in_new_room(marks);
     }
-    if (!marks.empty()) {
-      put(tokens::make_punct(marks.back(), tokens::Spacing::Alone));
+    const char* c = marks.data();
+    const char* const end = c + marks.size();
+    while (c != end) {
+      Token* t = next_++;
+      t->text = std::string_view(c, 1);
+      if (++c != end) t->spacing = tokens::Spacing::Joint;
     }
     return *this;
   }
 
   // `'name`: the lifetime's own tokens (an apostrophe joint to the name).
   Builder& lifetime(const Lifetime& lt) {
-    put(lt.apostrophe);
-    put(lt.ident);
-    return *this;
+    return token(lt.apostrophe).token(lt.ident);
   }
 
   // `lt`'s text with the spans of `at`'s apostrophe and name: the lifetime
   // `lt`, reported where `at` was written.
-  Builder& lifetime(const Lifetime& lt, const Lifetime& at) {
-    Token apostrophe = lt.apostrophe;
-    Token ident = lt.ident;
-    apostrophe.span = at.apostrophe.span;
-    ident.span = at.ident.span;
-    put(apostrophe);
-    put(ident);
-    return *this;
-  }
+  Builder& lifetime(const Lifetime& lt, const Lifetime& at);
 
   // `'static`, with the call-site span.
-  Builder& static_lifetime() {
-    put(tokens::make_punct('\'', tokens::Spacing::Joint));
-    put(tokens::make_ident("static"));
-    return *this;
-  }
+  Builder& static_lifetime();
 
   // A token taken as it stands, with its own span.
   Builder& token(const Token& token) {
-    put(token);
+    if (next_ == end_) return token_in_new_room(token);
+    *next_++ = token;
     return *this;
   }
 
   // A delimited group whose contents are whatever `fill(*this)` appends.
   template <class Fill>
   Builder& group(Delimiter delimiter, Fill&& fill) {
-    const std::size_t at = size();
-    put(tokens::make_group(delimiter));
+    const std::size_t at = open_group(delimiter);
     fill(*this);
     close_group(at);
     return *this;
@@ -152,16 +148,23 @@ class Builder {
   Builder& place_since(std::size_t from, tokens::Span span);
 
  private:
-  // Inlined at every level that builds are made at (-Og included): it runs
-  // once per token the derive emits.
-  [[gnu::always_inline]] void put(const Token& token) {
+  // The slot for the next token, a default token. Inlined at every level
+  // that builds are made at (-Og included).
+  [[gnu::always_inline]] Token* slot() {
     if (next_ == end_) make_room();
-    *next_++ = token;
+    return next_++;
   }
+  // ident(), punct() and token() once the room has run out: they make room
+  // and call again. The calls that run once per token the derive emits test
+  // for the end of the room first and leave the rest to these, out of line,
+  // so that they need no registers saved (at -Og they stay calls).
+  Builder& ident_in_new_room(std::string_view text, tokens::Span span);
+  Builder& punct_in_new_room(std::string_view marks);
+  Builder& token_in_new_room(const Token& token);
+  // Writes a group header and returns its index, for close_group.
+  std::size_t open_group(Delimiter delimiter);
   // Closes the group whose header is at `at`.
-  void close_group(std::size_t at) {
-    out_.tokens[at].extent = static_cast<std::uint32_t>(size() - at - 1);
-  }
+  void close_group(std::size_t at);
   // Adds room for at least `n` tokens at the end of the stream; next_ and
   // end_ then span it.
   void make_room(std::size_t n = 1);

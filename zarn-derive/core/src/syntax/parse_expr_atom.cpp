@@ -19,7 +19,7 @@ void parse_expr_list(Parser& g) {
 
 // `(a)`, `()`, `(a,)`, `(a, b)`
 void parse_paren_or_tuple(Parser& p, NodeId n) {
-  Token paren = p.bump();
+  const Token& paren = p.bump();
   Parser g = p.group(paren);
   set_form(p, n, ExprForm::Tuple);
   if (!g.at_end()) {
@@ -36,7 +36,7 @@ void parse_paren_or_tuple(Parser& p, NodeId n) {
 
 // `[a, b]`, `[x; n]`
 void parse_array_or_repeat(Parser& p, NodeId n) {
-  Token bracket = p.bump();
+  const Token& bracket = p.bump();
   Parser g = p.group(bracket);
   set_form(p, n, ExprForm::Array);
   if (!g.at_end()) {
@@ -55,7 +55,7 @@ void parse_array_or_repeat(Parser& p, NodeId n) {
 
 // `S { a, b: 1, 0: x, ..base }` after its path.
 void parse_struct_body(Parser& p) {
-  Token brace = p.bump();
+  const Token& brace = p.bump();
   Parser g = p.group(brace);
   while (!g.at_end() && !g.failed()) {
     if (g.peek_puncts("..")) {
@@ -139,7 +139,7 @@ bool parse_atom(Parser& p, NodeId n, AllowStruct allow) {
     block_like = true;
   } else if (t->is_group(Delimiter::None)) {
     set_form(p, n, ExprForm::Group);
-    Token header = p.bump();
+    const Token& header = p.bump();
     Parser g = p.group(header);
     parse_expr(g);
     p.finish_group(g);
@@ -220,7 +220,7 @@ void parse_postfix(Parser& p, NodeId base) {
     if (question) {
       p.bump();
     } else if (call || index) {
-      Token group = p.bump();
+      const Token& group = p.bump();
       Parser g = p.group(group);
       if (call) {
         parse_expr_list(g);
@@ -240,7 +240,7 @@ void parse_postfix(Parser& p, NodeId base) {
       bool turbofish = p.peek_puncts("::") && p.peek_punct('<', 2);
       if (turbofish || p.peek_group(Delimiter::Parenthesis)) {
         if (turbofish) parse_angle_args(p);
-        Token paren = p.expect_group(Delimiter::Parenthesis);
+        const Token& paren = p.expect_group(Delimiter::Parenthesis);
         Parser g = p.group(paren);
         parse_expr_list(g);
         p.finish_group(g);

@@ -70,7 +70,7 @@ void parse_match(Parser& p, NodeId n) {
   set_form(p, n, ExprForm::Match);
   p.bump();
   parse_expr_ctx(p, AllowStruct::No);
-  Token brace = p.expect_group(Delimiter::Brace);
+  const Token& brace = p.expect_group(Delimiter::Brace);
   Parser g = p.group(brace);
   parse_inner_attributes(g);
   while (!g.at_end() && !g.failed()) parse_arm(g);
@@ -85,7 +85,7 @@ void parse_closure(Parser& p, NodeId n, AllowStruct allow) {
   if (p.peek_word("static")) p.bump();
   if (p.peek_word("async")) p.bump();
   if (p.peek_word("move")) p.bump();
-  Token or1 = p.expect_punct('|');
+  const Token& or1 = p.expect_punct('|');
   if (p.failed()) return;
   // `||` is two tokens, the first joint: no parameters.
   if (or1.spacing != tokens::Spacing::Joint || !p.peek_punct('|')) {

@@ -80,7 +80,7 @@ void parse_struct_body(Parser& p) {
 void parse_enum_body(Parser& p) {
   internal::parse_where_clause(p);
   NodeId n = p.open(Kind::Variants);
-  Token brace = p.expect_group(Delimiter::Brace);
+  const Token& brace = p.expect_group(Delimiter::Brace);
   Parser g = p.group(brace);
   while (!g.failed() && !g.at_end()) {
     parse_variant(g);

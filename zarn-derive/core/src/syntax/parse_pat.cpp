@@ -63,7 +63,7 @@ void parse_pat_list(Parser& g) {
 
 // A group of patterns: `(a, b)`, `[a, ..]`, `S(a, b)`.
 void parse_pat_group(Parser& p) {
-  Token group = p.bump();
+  const Token& group = p.bump();
   Parser g = p.group(group);
   parse_pat_list(g);
   p.finish_group(g);
@@ -71,7 +71,7 @@ void parse_pat_group(Parser& p) {
 
 // `S { a, ref b, c: pat, 0: pat, .. }` after its path.
 void parse_pat_struct(Parser& p) {
-  Token brace = p.bump();
+  const Token& brace = p.bump();
   Parser g = p.group(brace);
   while (!g.at_end() && !g.failed()) {
     if (g.peek_puncts("..")) {
@@ -128,7 +128,7 @@ void parse_pat_ident(Parser& p) {
 
 void parse_range_limits(Parser& p) {
   p.bump();
-  Token dot2 = p.bump();
+  const Token& dot2 = p.bump();
   if (dot2.spacing == tokens::Spacing::Joint && p.peek_punct('=')) p.bump();
 }
 
@@ -160,7 +160,7 @@ void parse_pat_no_top_alt(Parser& p) {
              t->is_group(Delimiter::Bracket)) {
     parse_pat_group(p);
   } else if (t->is_group(Delimiter::None)) {
-    Token header = p.bump();
+    const Token& header = p.bump();
     Parser g = p.group(header);
     parse_pat(g);
     p.finish_group(g);

@@ -7,9 +7,10 @@
 namespace zarn::syntax::internal {
 
 bool peek_segment_ident(const Parser& p, std::size_t n) {
-  const Token* t = p.peek(n);
+  const Token* t = n == 0 ? p.peek() : p.peek(n);
+  // `_` is a keyword, and a raw identifier is never `_`.
   if (!t || !t->is_ident()) return false;
-  if (t->raw || !is_keyword(t->text)) return t->text != "_";
+  if (t->raw || !is_keyword(t->text)) return true;
   return t->text == "self" || t->text == "super" || t->text == "crate" ||
          t->text == "Self";
 }
@@ -40,7 +41,7 @@ namespace {
 // ParenArgs: `(A, B) -> C` after a trait's name.
 void parse_paren_args(Parser& p) {
   NodeId n = p.open(Kind::ParenArgs);
-  Token paren = p.bump();
+  const Token& paren = p.bump();
   Parser g = p.group(paren);
   while (!g.at_end() && !g.failed()) {
     parse_type(g, AllowPlus::Yes);
@@ -195,7 +196,7 @@ void parse_attribute(Parser& p, AttrStyle style) {
     p.tree().set_flag(n, Flag::kInner);
     p.bump();
   }
-  Token bracket = p.expect_group(Delimiter::Bracket);
+  const Token& bracket = p.expect_group(Delimiter::Bracket);
   Parser outer = p.group(bracket);
   // `#[$m]` with a macro_rules! `$m:meta`: the meta arrives in an invisible
   // group filling the brackets.
@@ -203,7 +204,7 @@ void parse_attribute(Parser& p, AttrStyle style) {
   const bool grouped = outer.peek_group(Delimiter::None) && !outer.peek(1);
   if (grouped) {
     p.tree().set_flag(n, Flag::kGrouped);
-    Token meta = outer.bump();
+    const Token& meta = outer.bump();
     g = outer.group(meta);
   }
   parse_attr_path(g);
@@ -240,11 +241,10 @@ void parse_inner_attributes(Parser& p) {
 
 namespace {
 
-// `pub`, `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in a::b)`, or nothing
-// when `pub` is not next. `pub (u8, u16)` in a tuple struct is `pub` and a
-// tuple type, which is why the group's contents decide.
+// `pub`, `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in a::b)`, at `pub`.
+// `pub (u8, u16)` in a tuple struct is `pub` and a tuple type, which is why
+// the group's contents decide.
 void parse_pub(Parser& p) {
-  if (!p.peek_word("pub")) return;
   p.bump();
   const Token* group = p.peek();
   if (!group || !group->is_group(Delimiter::Parenthesis)) return;
@@ -258,7 +258,7 @@ void parse_pub(Parser& p) {
     restricted = inside.peek(1) == nullptr;
   }
   if (!restricted) return;
-  Token paren = p.bump();
+  const Token& paren = p.bump();
   Parser g = p.group(paren);
   if (g.peek_word("in")) g.bump();
   parse_path(g, PathStyle::Mod);
@@ -270,14 +270,15 @@ void parse_pub(Parser& p) {
 // Visibility: `pub`, `pub(crate)`, `pub(in a::b)`, or a macro_rules!
 // `$vis:vis`: an invisible group holding a visibility, or nothing at all.
 void parse_visibility(Parser& p) {
-  if (const Token* g = p.peek(); g && g->is_group(Delimiter::None)) {
-    const Token* first = g->extent ? g + 1 : nullptr;
+  const Token* t = p.peek();
+  if (t && t->is_group(Delimiter::None)) {
+    const Token* first = t->extent ? t + 1 : nullptr;
     if (first && !first->is_word("pub")) return;
     NodeId n = p.open(Kind::Visibility);
     p.tree().set_flag(n, Flag::kGrouped);
-    Token header = p.bump();
+    const Token& header = p.bump();
     Parser inner = p.group(header);
-    parse_pub(inner);
+    if (first) parse_pub(inner);
     p.finish_group(inner);
     p.close(n);
     return;

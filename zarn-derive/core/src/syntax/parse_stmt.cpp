@@ -198,7 +198,7 @@ void parse_block(Parser& p) {
   Parser::DepthGuard guard(p);
   if (p.failed()) return;
   NodeId n = p.open(Kind::Block);
-  Token brace = p.expect_group(Delimiter::Brace);
+  const Token& brace = p.expect_group(Delimiter::Brace);
   Parser g = p.group(brace);
   parse_inner_attributes(g);
   while (!g.at_end() && !g.failed()) parse_stmt(g);

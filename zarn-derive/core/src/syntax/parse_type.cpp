@@ -111,6 +111,31 @@ void finish_type_path(Parser& p, NodeId n, AllowPlus plus) {
   }
 }
 
+// TypePath, or what a path in type position turns out to be.
+void parse_type_path(Parser& p, AllowPlus plus) {
+  NodeId n = p.open(Kind::TypePath);
+  parse_path(p, PathStyle::Type);
+  p.close(n);
+  finish_type_path(p, n, plus);
+}
+
+// Whether a name followed by `next` (null at the end) is a whole type:
+// nothing after it continues its path (`::`, `<`, `(`), makes it a macro
+// (`!`) or the first bound of a trait object (`+`).
+bool ends_type_name(const Token* next) {
+  if (!next) return true;
+  switch (next->kind) {
+    case tokens::Kind::Group:
+      return !next->is_group(Delimiter::Parenthesis);
+    case tokens::Kind::Punct:
+      if (next->is_punct(':')) return next->spacing != tokens::Spacing::Joint;
+      return !next->is_punct('<') && !next->is_punct('!') &&
+             !next->is_punct('+');
+    default:
+      return true;
+  }
+}
+
 // Whether the `dyn` at the parser's position starts a trait object. It does
 // when a bound follows it; otherwise it is a type name, an identifier of the
 // 2015 edition: `dyn`, `dyn::Foo`, `dyn<T>`, `dyn!()`, `dyn + Send`. As the
@@ -127,7 +152,7 @@ bool peek_dyn_object(const Parser& p) {
 // `(A, B)`, `(A,)`, `()`, `(T)`, and `(Trait) + Send`.
 void parse_paren_type(Parser& p, AllowPlus plus) {
   NodeId n = p.open(Kind::TypeTuple);
-  Token paren = p.bump();
+  const Token& paren = p.bump();
   Parser g = p.group(paren);
   if (g.at_end()) {
     p.close(n);
@@ -159,7 +184,7 @@ void parse_paren_type(Parser& p, AllowPlus plus) {
 // `[T]` or `[T; N]`
 void parse_bracket_type(Parser& p) {
   NodeId n = p.open(Kind::TypeSlice);
-  Token bracket = p.bump();
+  const Token& bracket = p.bump();
   Parser g = p.group(bracket);
   parse_type(g, AllowPlus::Yes);
   if (g.peek_punct(';')) {
@@ -182,7 +207,7 @@ void parse_bare_fn(Parser& p) {
     }
   }
   p.expect_word("fn");
-  Token paren = p.expect_group(Delimiter::Parenthesis);
+  const Token& paren = p.expect_group(Delimiter::Parenthesis);
   Parser g = p.group(paren);
   while (!g.at_end() && !g.failed()) {
     NodeId arg = g.open(Kind::BareFnArg);
@@ -264,7 +289,7 @@ void parse_bound(Parser& p) {
   NodeId n = p.open(Kind::TraitBound);
   if (p.peek_group(Delimiter::Parenthesis)) {
     p.tree().set_flag(n, Flag::kParen);
-    Token paren = p.bump();
+    const Token& paren = p.bump();
     Parser g = p.group(paren);
     parse_trait_bound(g);
     p.finish_group(g);
@@ -277,7 +302,7 @@ void parse_bound(Parser& p) {
 // `Name<args>` followed by `=` or `:`, at the sign: a binding or constraint
 // into node `n`, which holds the arguments if any were written.
 ZARN_COLD void parse_assoc_item(Parser& p, NodeId n) {
-  Token sign = p.bump();
+  const Token& sign = p.bump();
   if (sign.is_punct(':')) {
     p.tree().set_kind(n, Kind::Constraint);
     parse_bounds(p, AllowPlus::Yes, AllowEmpty::Yes);
@@ -297,6 +322,8 @@ ZARN_COLD void parse_group_argument(Parser& p) {
   const Token* group = p.peek();
   GroupMemo*& memo = p.state().not_types;
   if (!memo || !memo->contains(group)) {
+    // The callers loop only while nothing has failed, so an error after this
+    // point is the attempt's own.
     Parser attempt = p;
     const NodeId mark = p.tree().size();
     parse_type(attempt, AllowPlus::Yes);
@@ -304,6 +331,7 @@ ZARN_COLD void parse_group_argument(Parser& p) {
       p = attempt;
       return;
     }
+    p.forget_error();
     p.tree().truncate(mark);
     if (!memo) memo = new GroupMemo;
     memo->insert(group);
@@ -321,17 +349,22 @@ bool peek_assoc_sign(const Parser& p, std::size_t n) {
 // GenericArgument: `'a`, `T`, `3`, `{ N + 1 }`, `Item = T`, `Item<'a> = T`,
 // `N = 3`, `Item: Bound`
 void parse_generic_argument(Parser& p) {
-  if (p.peek_lifetime()) {
+  // A name (neither a lifetime, a const argument nor a group) is the usual
+  // argument: a type, or a binding or constraint.
+  const bool name = p.peek_ident();
+  if (name && peek_assoc_sign(p, 1)) {
+    NodeId n = p.open(Kind::AssocType);
+    p.bump();
+    parse_assoc_item(p, n);
+  } else if (name && !p.peek_punct('<', 1)) {
+    parse_type(p, AllowPlus::Yes);
+  } else if (p.peek_lifetime()) {
     parse_lifetime(p);
   } else if (peek_const_arg(p)) {
     parse_const_arg(p);
   } else if (p.peek_group(Delimiter::None)) {
     parse_group_argument(p);
-  } else if (p.peek_ident() && peek_assoc_sign(p, 1)) {
-    NodeId n = p.open(Kind::AssocType);
-    p.bump();
-    parse_assoc_item(p, n);
-  } else if (p.peek_ident() && p.peek_punct('<', 1)) {
+  } else if (name) {
     // `Name<args>` then `=` or `:` is a binding or constraint; anything
     // else was the first segment of a type path, which gets its Path and
     // TypePath around it.
@@ -380,7 +413,7 @@ void parse_group_type(Parser& p, AllowPlus plus, Delimiter d) {
   switch (d) {
     case Delimiter::None: {
       NodeId n = p.open(Kind::TypeGroup);
-      Token header = p.bump();
+      const Token& header = p.bump();
       Parser g = p.group(header);
       parse_type(g, AllowPlus::Yes);
       p.finish_group(g);
@@ -412,6 +445,29 @@ void parse_type(Parser& p, AllowPlus plus) {
   }
   if (t->kind == tokens::Kind::Group) {
     parse_group_type(p, plus, t->delimiter);
+    return;
+  }
+  // Most types start with a name: a path, or a trait object after `dyn`,
+  // which in the 2015 edition is a name as well.
+  if (t->is_ident() && (t->raw || !is_keyword(t->text))) {
+    if (t->is_word("dyn") && peek_dyn_object(p)) {
+      NodeId n = p.open(Kind::TypeTraitObject);
+      p.bump();
+      parse_bounds(p, plus, AllowEmpty::No);
+      p.close(n);
+    } else if (ends_type_name(p.peek(1))) {
+      // The commonest type of all, a lone name (`u32`, `T`), gets the
+      // nodes the path parser would give it without its calls.
+      NodeId n = p.open(Kind::TypePath);
+      NodeId path = p.open(Kind::Path);
+      NodeId segment = p.open(Kind::PathSegment);
+      p.bump();
+      p.close(segment);
+      p.close(path);
+      p.close(n);
+    } else {
+      parse_type_path(p, plus);
+    }
     return;
   }
   Tree& tree = p.tree();
@@ -449,10 +505,6 @@ void parse_type(Parser& p, AllowPlus plus) {
     n = p.open(Kind::TypeImplTrait);
     p.bump();
     parse_bounds(p, plus, AllowEmpty::No);
-  } else if (t->is_word("dyn") && peek_dyn_object(p)) {
-    n = p.open(Kind::TypeTraitObject);
-    p.bump();
-    parse_bounds(p, plus, AllowEmpty::No);
   } else if (t->is_punct('?')) {
     n = p.open(Kind::TypeTraitObject);
     tree.set_flag(n, Flag::kBare);
@@ -462,10 +514,7 @@ void parse_type(Parser& p, AllowPlus plus) {
     tree.set_flag(n, Flag::kQSelf);
     parse_qpath(p, PathStyle::Type);
   } else if (p.peek_puncts("::") || peek_segment_ident(p)) {
-    n = p.open(Kind::TypePath);
-    parse_path(p, PathStyle::Type);
-    p.close(n);
-    finish_type_path(p, n, plus);
+    parse_type_path(p, plus);
     return;
   } else {
     p.fail_expected("type");
@@ -492,15 +541,27 @@ void parse_angle_args(Parser& p) {
 }
 
 bool peek_bound_start(const Parser& p, std::size_t n) {
-  if (p.peek_lifetime(n) || p.peek_punct('?', n) || p.peek_punct('~', n) ||
-      p.peek_puncts("::", n) || p.peek_group(Delimiter::Parenthesis, n) ||
-      p.peek_word("for", n) ||
-      (p.peek_word("const", n) && !p.peek_group(Delimiter::Brace, n + 1))) {
-    return true;
+  const Token* t = n == 0 ? p.peek() : p.peek(n);
+  if (!t) return false;
+  switch (t->kind) {
+    case tokens::Kind::Ident:
+      if (p.peek_word("for", n)) return true;
+      if (p.peek_word("const", n)) {
+        return !p.peek_group(Delimiter::Brace, n + 1);
+      }
+      if (p.peek_word("use", n)) return p.peek_punct('<', n + 1);
+      // Also `async`, an identifier or the modifier of `async Fn()`.
+      return peek_segment_ident(p, n);
+    case tokens::Kind::Punct:
+      return t->is_punct('?') || t->is_punct('~') || p.peek_lifetime(n) ||
+             p.peek_puncts("::", n);
+    case tokens::Kind::Group:
+      // `(Trait)`, or a `$l:lifetime` in its invisible group.
+      return t->is_group(Delimiter::Parenthesis) || p.peek_lifetime(n);
+    case tokens::Kind::Literal:
+      break;
   }
-  if (p.peek_word("use", n)) return p.peek_punct('<', n + 1);
-  // Also `async`, an identifier or the modifier of `async Fn()`.
-  return peek_segment_ident(p, n);
+  return false;
 }
 
 void parse_bounds(Parser& p, AllowPlus plus, AllowEmpty empty) {

@@ -19,117 +19,160 @@ tokens::Text concat(std::initializer_list<std::string_view> pieces) {
 }
 }  // namespace
 
-bool Parser::peek_puncts(std::string_view chars, std::size_t n) const {
-  // Punctuation is never a group, so the run's tokens are adjacent.
-  const Token* t = cur_.peek(n);
-  if (!t || chars.size() > static_cast<std::size_t>(cur_.end() - t)) {
+// What bump() and the expect functions return when there is no token to
+// take.
+const Token kEmptyToken{};
+
+const Token* Parser::peek(std::size_t n) const {
+  const Token* t = pos_;
+  for (; t != end_ && n > 0; --n) {
+    t += 1 + (t->kind == tokens::Kind::Group ? t->extent : 0);
+  }
+  return t != end_ ? t : nullptr;
+}
+
+bool Parser::peek_punct(char c, std::size_t n) const {
+  const Token* t = peek(n);
+  return t && t->is_punct(c);
+}
+
+bool Parser::peek_group(Delimiter d, std::size_t n) const {
+  const Token* t = peek(n);
+  return t && t->is_group(d);
+}
+
+bool Parser::peek_word(std::string_view word, std::size_t n) const {
+  // Token::is_word, with the characters compared here: the words are short,
+  // and a library comparison is several calls at -Og.
+  const Token* t = n == 0 ? peek() : peek(n);
+  if (!t || t->kind != tokens::Kind::Ident || t->raw ||
+      t->text.size() != word.size()) {
     return false;
   }
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (t->text[i] != word[i]) return false;
+  }
+  return true;
+}
+
+bool Parser::peek_puncts(std::string_view chars, std::size_t n) const {
+  // Punctuation is never a group, so the run's tokens are adjacent. Most
+  // runs asked about are not there, which the first token tells.
+  const Token* t = n == 0 ? pos_ : peek(n);
+  if (!t || t == end_ || !t->is_punct(chars[0])) return false;
   for (std::size_t i = 0; i < chars.size(); ++i, ++t) {
-    if (!t->is_punct(chars[i])) return false;
-    if (i + 1 < chars.size() && t->spacing != tokens::Spacing::Joint) return false;
+    if (t == end_ || !t->is_punct(chars[i])) return false;
+    if (i + 1 < chars.size() && t->spacing != tokens::Spacing::Joint) {
+      return false;
+    }
   }
   return true;
 }
 
 bool Parser::peek_ident(std::size_t n) const {
-  const Token* t = cur_.peek(n);
+  const Token* t = n == 0 ? peek() : peek(n);
   return t && t->is_ident() && (t->raw || !is_keyword(t->text));
 }
 
 bool Parser::peek_lifetime(std::size_t n) const {
-  const Token* t = cur_.peek(n);
-  if (t && t->is_group(Delimiter::None) && t->extent == 2) {
+  const Token* t = n == 0 ? peek() : peek(n);
+  if (!t) return false;
+  if (t->is_group(Delimiter::None) && t->extent == 2) {
     // `$lt:lifetime` from macro_rules!: the lifetime in an invisible group.
     return t[1].is_punct('\'') && t[1].spacing == tokens::Spacing::Joint &&
            t[2].is_ident();
   }
-  if (!t || !t->is_punct('\'') || t->spacing != tokens::Spacing::Joint)
-    return false;
-  const Token* id = cur_.peek(n + 1);
-  return id && id->is_ident();
+  // A joint `'` is never the last token of a run: the identifier follows.
+  return t->is_punct('\'') && t->spacing == tokens::Spacing::Joint &&
+         t + 1 != end_ && t[1].is_ident();
 }
 
-Token Parser::fail_at_end() {
+const Token& Parser::bump() {
+  const Token* t = pos_;
+  if (t == end_) return fail_at_end();
+  pos_ += 1 + (t->kind == tokens::Kind::Group ? t->extent : 0);
+  return *t;
+}
+
+const Token& Parser::fail_at_end() {
   fail("unexpected end of input");
-  return Token{};
+  return kEmptyToken;
 }
 
-Token Parser::expect_punct(char c) {
-  if (failed()) return Token{};
+const Token& Parser::expect_punct(char c) {
+  if (failed()) return kEmptyToken;
   if (peek_punct(c)) return bump();
   fail_expected(concat({"`", std::string_view(&c, 1), "`"}));
-  return Token{};
+  return kEmptyToken;
 }
 
 void Parser::expect_puncts2(std::string_view two) {
   if (failed()) return;
   if (peek_puncts(two)) {
-    cur_.advance();
-    cur_.advance();
+    pos_ += 2;
     return;
   }
   fail_expected(concat({"`", two, "`"}));
 }
 
-Token Parser::expect_word(std::string_view word) {
-  if (failed()) return Token{};
+const Token& Parser::expect_word(std::string_view word) {
+  if (failed()) return kEmptyToken;
   if (peek_word(word)) return bump();
   fail_expected(concat({"`", word, "`"}));
-  return Token{};
+  return kEmptyToken;
 }
 
-Token Parser::expect_ident() {
-  if (failed()) return Token{};
+const Token& Parser::expect_ident() {
+  if (failed()) return kEmptyToken;
   if (peek_ident()) return bump();
   fail_expected("identifier");
-  return Token{};
+  return kEmptyToken;
 }
 
-Token Parser::expect_group(Delimiter d) {
-  if (failed()) return Token{};
+const Token& Parser::expect_group(Delimiter d) {
+  if (failed()) return kEmptyToken;
   if (peek_group(d)) return bump();
   static constexpr const char* kOpen[] = {"`(`", "`{`", "`[`", "a group"};
   fail_expected(kOpen[static_cast<int>(d)]);
-  return Token{};
+  return kEmptyToken;
 }
 
 Parser Parser::group(const Token& header) const {
-  // The header was copied out of the buffer that cur_ walks; its contents
-  // follow the original header there. Find it by the contents' extent: the
-  // caller just bumped it, so it sits right before the current position.
-  const Token* end = cur_.position();
-  const Token* begin = end - header.extent;
-  if (header.kind != tokens::Kind::Group || failed())
-    return Parser(Cursor(end, end, header.span_close), state_);
-  return Parser(Cursor(begin, end, header.span_close), state_);
+  // The header may be a copy of the one in the buffer that pos_ walks; its
+  // contents follow the original header there. Find it by the contents'
+  // extent: the caller just took it, so it sits right before the position.
+  Parser inner = *this;
+  inner.end_span_ = header.span_close;
+  if (header.kind == tokens::Kind::Group && !failed()) {
+    inner.pos_ = pos_ - header.extent;
+  }
+  inner.end_ = pos_;
+  return inner;
 }
 
 Parser Parser::take(std::size_t n) {
-  const Token* begin = cur_.position();
-  for (std::size_t i = 0; i < n && !cur_.at_end(); ++i) cur_.advance();
-  return Parser(Cursor(begin, cur_.position(), cur_.span()), state_);
+  Parser inner = *this;
+  for (std::size_t i = 0; i < n && pos_ != end_; ++i) bump();
+  inner.end_ = pos_;
+  inner.end_span_ = span();
+  return inner;
 }
 
-void Parser::finish_group(Parser& inner) {
-  if (failed()) return;
-  if (inner.failed()) {
-    error_ = inner.take_error();
-    return;
-  }
-  if (!inner.at_end()) fail_at(inner.span(), "unexpected token");
+void Parser::finish_group(const Parser& inner) {
+  if (!failed() && !inner.at_end()) fail_at(inner.span(), "unexpected token");
 }
 
 void Parser::fail(std::string_view message) { fail_at(span(), message); }
 
 void Parser::fail_at(Span span, std::string_view message) {
   if (failed()) return;
-  error_.add(span, span, message);
+  state_->failed = true;
+  state_->error.add(span, span, message);
 }
 
 void Parser::fail_expected(std::string_view what) {
   if (failed()) return;
-  const Token* t = cur_.peek();
+  const Token* t = peek();
   if (!t) {
     fail(concat({"unexpected end of input, expected ", what}));
   } else {
@@ -141,19 +184,14 @@ void Parser::expect_end() {
   if (!failed() && !at_end()) fail("unexpected token");
 }
 
-Parser::DepthGuard::DepthGuard(Parser& p) : p_(p) {
-  if (p_.failed()) return;
-  if (p_.state_->depth >= kMaxNestingDepth) {
+void Parser::DepthGuard::enter(Parser& p) {
+  if (state_.depth >= kMaxNestingDepth) {
     static_assert(kMaxNestingDepth == 64, "the message names the bound");
-    p_.fail("nesting too deep: more than 64 levels");
+    p.fail("nesting too deep: more than 64 levels");
     return;
   }
-  ++p_.state_->depth;
+  ++state_.depth;
   entered_ = true;
-}
-
-Parser::DepthGuard::~DepthGuard() {
-  if (entered_) --p_.state_->depth;
 }
 
 tokens::Text describe(const Token& token) {
@@ -199,52 +237,45 @@ constexpr std::string_view kKeywords[] = {
     "pub",   "ref",      "return",   "self",     "static",   "struct",
     "super", "trait",    "true",     "type",     "typeof",   "unsafe",
     "unsized", "use",    "virtual",  "where",    "while",    "yield"};
-constexpr std::size_t kKeywordCount = sizeof(kKeywords) / sizeof(kKeywords[0]);
 
-// The keywords packed and sorted (an insertion sort, run by the compiler),
-// for a binary search over integers.
-struct KeywordKeys {
-  std::uint64_t keys[kKeywordCount];
+// The keywords packed, each in its own slot of a table indexed by the top
+// byte of key * kKeywordHash: one multiplication and one comparison decide.
+// kKeywordHash is an odd multiplier that gives every keyword a slot of its
+// own (the compiler checks it below); a change to the list may need another,
+// such as the next odd multiple of 0x9E3779B97F4A7C15 that passes.
+constexpr std::uint64_t kKeywordHash = 0x879fe2eedda0fec9ull;
+constexpr std::size_t keyword_slot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * kKeywordHash) >> 56);
+}
+struct KeywordTable {
+  std::uint64_t slots[256];  // 0: no keyword has this slot.
+  bool perfect;
 };
-constexpr KeywordKeys kKeywordKeys = [] {
-  KeywordKeys out{};
-  for (std::size_t i = 0; i < kKeywordCount; ++i) {
-    std::uint64_t key = pack_word(kKeywords[i]);
-    std::size_t j = i;
-    for (; j > 0 && out.keys[j - 1] > key; --j) out.keys[j] = out.keys[j - 1];
-    out.keys[j] = key;
+constexpr KeywordTable kKeywordTable = [] {
+  KeywordTable out{};
+  out.perfect = true;
+  for (std::string_view word : kKeywords) {
+    const std::uint64_t key = pack_word(word);
+    std::uint64_t& slot = out.slots[keyword_slot(key)];
+    if (slot != 0) out.perfect = false;
+    slot = key;
   }
   return out;
 }();
-constexpr bool all_distinct(const KeywordKeys& k) {
-  for (std::size_t i = 1; i < kKeywordCount; ++i) {
-    if (k.keys[i - 1] == k.keys[i]) return false;
-  }
-  return true;
-}
-static_assert(all_distinct(kKeywordKeys));
+static_assert(kKeywordTable.perfect, "two keywords share a slot");
 
 }  // namespace
 
 bool is_keyword(std::string_view word) {
   // Every keyword is one to eight characters long and starts with a
   // lower-case letter, `S` or `_`: that rejects type names (`Vec`, `T`) and
-  // long field names without a search. The parser asks this for most
+  // long field names before any arithmetic. The parser asks this for most
   // identifiers.
   if (word.empty() || word.size() > 8) return false;
   const char c = word[0];
   if (!((c >= 'a' && c <= 'z') || c == 'S' || c == '_')) return false;
   const std::uint64_t key = pack_word(word);
-  std::size_t lo = 0, hi = kKeywordCount;
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (kKeywordKeys.keys[mid] < key) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo < kKeywordCount && kKeywordKeys.keys[lo] == key;
+  return kKeywordTable.slots[keyword_slot(key)] == key;
 }
 
 }  // namespace zarn::syntax

@@ -1,7 +1,7 @@
 // The parser's reading state: a cursor over one run of sibling token trees,
-// the tree it appends nodes to, the first error met (sticky: once set, every
-// parse function returns at once and callers stop looping), and the nesting
-// bound.
+// the tree it appends nodes to, the first error met (shared by the parsers
+// of one input and sticky: once set, every parse function returns at once
+// and callers stop looping), and the nesting bound.
 //
 // Conventions for parse functions, one per production:
 //   // Type: `&'a mut T`
@@ -49,42 +49,47 @@ struct ParseState {
   // The invisible groups found not to hold a type; made on first use, owned
   // (defined with the generic-argument parser, which alone uses it).
   GroupMemo* not_types = nullptr;
+  // The first error of the parse, shared by every parser over the input: once
+  // one has failed, all of them have, and each returns at once.
+  bool failed = false;
+  Error error;
 };
 
 class Parser {
  public:
-  Parser(Cursor cursor, ParseState* state) : cur_(cursor), state_(state) {}
+  Parser(Cursor cursor, ParseState* state)
+      : pos_(cursor.position()),
+        end_(cursor.end()),
+        end_span_(cursor.end_span()),
+        state_(state) {}
 
   // --- Looking ahead (never fails) ---------------------------------------
-  // The parser asks these for almost every token, several times: the
-  // simplest are defined here so that they compile to a few instructions at
-  // the call.
-  bool at_end() const { return cur_.at_end(); }
-  const Token* peek(std::size_t n = 0) const { return cur_.peek(n); }
-  bool peek_punct(char c, std::size_t n = 0) const {
-    const Token* t = cur_.peek(n);
-    return t && t->is_punct(c);
-  }
+  // The parser asks these for almost every token, several times. The forms
+  // without a distance read the current token only and are small enough to
+  // be inlined at every optimisation level; the others walk the siblings.
+  bool at_end() const { return pos_ == end_; }
+  const Token* peek() const { return pos_ != end_ ? pos_ : nullptr; }
+  const Token* peek(std::size_t n) const;
+  bool peek_punct(char c) const { return pos_ != end_ && pos_->is_punct(c); }
+  bool peek_punct(char c, std::size_t n) const;
   // A run of punctuation such as "::", "->", "..=": every character but the
   // last joint to the next.
   bool peek_puncts(std::string_view chars, std::size_t n = 0) const;
-  bool peek_word(std::string_view word, std::size_t n = 0) const {
-    const Token* t = cur_.peek(n);
-    return t && t->is_word(word);
-  }
+  bool peek_word(std::string_view word, std::size_t n = 0) const;
   // An identifier that is not a keyword (raw identifiers always qualify).
   bool peek_ident(std::size_t n = 0) const;
   // `'` joint to an identifier.
   bool peek_lifetime(std::size_t n = 0) const;
-  bool peek_group(Delimiter d, std::size_t n = 0) const {
-    const Token* t = cur_.peek(n);
-    return t && t->is_group(d);
+  bool peek_group(Delimiter d) const {
+    return pos_ != end_ && pos_->is_group(d);
   }
-  Span span() const { return cur_.span(); }
-  Cursor cursor() const { return cur_; }
+  bool peek_group(Delimiter d, std::size_t n) const;
+  // The span of the current token, or the end span at the end.
+  Span span() const { return pos_ != end_ ? pos_->span : end_span_; }
+  Cursor cursor() const { return Cursor(pos_, end_, end_span_); }
   // The index of the token at the parser's position (at the end: of the
   // token after the run).
-  TokenIndex index() const { return tree().index_of(cur_.position()); }
+  TokenIndex index() const { return tree().index_of(pos_); }
 
   // --- Nodes -----------------------------------------------------------------
   Tree& tree() const { return *state_->tree; }
@@ -94,38 +99,44 @@ class Parser {
   void close(NodeId n) { tree().close(n, index()); }
 
   // --- Consuming -----------------------------------------------------------
-  // Takes one token tree (a group is taken whole; see group()).
-  Token bump() {
-    const Token* t = cur_.peek();
-    if (!t) return fail_at_end();
-    cur_.advance();
-    return *t;
-  }
-  // Takes the expected token or records "expected `x`".
-  Token expect_punct(char c);
+  // Takes one token tree (a group is taken whole; see group()) and returns
+  // it as it stands in the buffer; at the end, records "unexpected end of
+  // input" and returns an empty punctuation token.
+  const Token& bump();
+  // Takes the expected token or records "expected `x`" (and returns an empty
+  // punctuation token).
+  const Token& expect_punct(char c);
   void expect_puncts2(std::string_view two);  // "::", "->", "=>", ".."
-  Token expect_word(std::string_view word);
-  Token expect_ident();
-  // Takes a group with this delimiter and returns a parser over its contents
-  // (sharing this parser's depth), or records an error and returns a parser
-  // at its end. Check the inner parser's result with finish_group.
-  Token expect_group(Delimiter d);
+  const Token& expect_word(std::string_view word);
+  const Token& expect_ident();
+  // Takes a group with this delimiter and returns it, or records an error.
+  // Give it to group() for a parser over its contents.
+  const Token& expect_group(Delimiter d);
   // A parser over the contents of `header`, which must be the group that the
-  // last bump() or expect_group() took.
+  // last bump() or expect_group() took (or what a failed one returned: the
+  // parser is then empty). Check its result with finish_group.
   Parser group(const Token& header) const;
   // Takes the next n token trees (fewer at the end) and returns a parser over
-  // exactly them, sharing this parser's depth; running out of them blames the
-  // token after them. Check it with finish_group.
+  // exactly them; running out of them blames the token after them. Check it
+  // with finish_group.
   Parser take(std::size_t n);
-  // Folds an inner parser's state back: its error becomes ours; if it did
-  // not consume everything, records "unexpected token" at the leftover.
-  void finish_group(Parser& inner);
+  // Ends the work of an inner parser: if it did not consume everything,
+  // records "unexpected token" at the leftover. (An error inside it is
+  // already this parser's.)
+  void finish_group(const Parser& inner);
 
   // --- Errors ----------------------------------------------------------------
-  bool failed() const { return !error_.empty(); }
+  bool failed() const { return state_->failed; }
   ParseState& state() const { return *state_; }
-  const Error& error() const { return error_; }
-  Error take_error() { return std::move(error_); }
+  const Error& error() const { return state_->error; }
+  Error take_error() { return std::move(state_->error); }
+  // Forgets the error: a failed attempt at one reading of the input, which
+  // the caller is about to parse another way, must not end the parse. Only
+  // for an attempt begun when no error had been recorded.
+  void forget_error() {
+    state_->failed = false;
+    state_->error = Error();
+  }
   // Records an error at the current token (or the end span); the first error
   // wins. Messages read "expected type, found `+`", "unexpected token",
   // "unexpected end of input, expected ...".
@@ -140,24 +151,33 @@ class Parser {
   // RAII: `DepthGuard guard(p); if (p.failed()) return {};`
   class DepthGuard {
    public:
-    explicit DepthGuard(Parser& p);
-    ~DepthGuard();
+    explicit DepthGuard(Parser& p) : state_(*p.state_) {
+      if (!state_.failed) enter(p);
+    }
+    ~DepthGuard() {
+      if (entered_) --state_.depth;
+    }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 
    private:
-    Parser& p_;
+    // One level deeper, or "nesting too deep" past kMaxNestingDepth.
+    void enter(Parser& p);
+    ParseState& state_;
     bool entered_ = false;
   };
 
  private:
-  // bump() at the end: records "unexpected end of input", returns a default
-  // token.
-  Token fail_at_end();
+  // bump() at the end: records "unexpected end of input". Out of line and
+  // cold, so that bump() itself needs no stack frame.
+  [[gnu::cold, gnu::noinline]] const Token& fail_at_end();
 
-  Cursor cur_;
+  // The run of sibling token trees [pos_, end_), and the span to blame when
+  // it ends too early.
+  const Token* pos_;
+  const Token* end_;
+  Span end_span_;
   ParseState* state_;
-  Error error_;
 };
 
 // Describes a token for messages: `+`, `foo`, `"lit"`, `(`.

@@ -23,9 +23,17 @@ Span field_span(const Tree& tree, const FieldView& field) {
              : tokens::kCallSite;
 }
 
-// `__binding_<i>`, written straight into the arena.
+// `__binding_<i>`: static text for the first ten, which most variants stay
+// within, else written straight into the arena.
 std::string_view binding_name(std::uint32_t i, tokens::Arena& arena) {
   constexpr std::string_view kPrefix = "__binding_";
+  static constexpr char kFirstTen[] =
+      "__binding_0__binding_1__binding_2__binding_3__binding_4"
+      "__binding_5__binding_6__binding_7__binding_8__binding_9";
+  if (i < 10) {
+    return std::string_view(kFirstTen + i * (kPrefix.size() + 1),
+                            kPrefix.size() + 1);
+  }
   char digits[10];
   std::size_t n = 0;
   do {

@@ -67,10 +67,9 @@ void Tree::grow() {
   cap_ = cap;
 }
 
-NodeId Tree::open(Kind kind, TokenIndex first) {
-  if (count_ == cap_) grow();
-  nodes_[count_] = Node{kind, 0, 0, 0, first, first};
-  return count_++;
+NodeId Tree::grow_and_open(Kind kind, TokenIndex first) {
+  grow();
+  return open(kind, first);
 }
 
 NodeId Tree::insert_parent(NodeId at, Kind kind) {

@@ -116,7 +116,18 @@ class Tree {
   void reset(const Token* tokens, std::uint32_t reserve);
   // Appends a node starting at token `first`; its size and end are set by
   // close(). Returns its index.
-  NodeId open(Kind kind, TokenIndex first);
+  // Inlined into the parser's open() at every level (-Og included): it runs
+  // once per node.
+  [[gnu::always_inline]] NodeId open(Kind kind, TokenIndex first) {
+    if (count_ == cap_) return grow_and_open(kind, first);
+    Node& node = nodes_[count_];
+    node.kind = kind;
+    node.flags = 0;
+    node.aux = 0;
+    node.size = 0;
+    node.first = node.last = first;
+    return count_++;
+  }
   // Ends node `n`: its descendants are the nodes appended since open(), its
   // last token is `last` (exclusive).
   void close(NodeId n, TokenIndex last) {
@@ -142,6 +153,9 @@ class Tree {
 
  private:
   void grow();
+  // open() when the room is full; out of line, so that the common case
+  // saves no registers.
+  NodeId grow_and_open(Kind kind, TokenIndex first);
 
   const Token* tokens_ = nullptr;
   Node* nodes_ = nullptr;  // Owned: malloc'd, count_ used of cap_.
