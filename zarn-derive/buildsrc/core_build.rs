@@ -26,9 +26,9 @@ const OPT_LEVEL: &str = "-Og";
 
 /// The bytes of source that g++ compiles at OPT_LEVEL in the time that a
 /// unity unit spends on the headers every file includes: a unit of all the
-/// derive's files (160 kB) takes 1.1 s, a unit of only their includes 0.23 s.
-/// Measure both again when the headers change.
-const HEADER_COST_BYTES: f64 = 40_000.0;
+/// derive's files (166 kB) takes 0.75 s, a unit of only their includes
+/// 0.09 s. Measure both again when the headers change.
+const HEADER_COST_BYTES: f64 = 22_000.0;
 
 /// Which of the core's translation units a build script compiles.
 pub enum Units<'a> {
