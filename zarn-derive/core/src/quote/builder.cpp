@@ -46,11 +46,10 @@ Builder& Builder::static_lifetime() {
 }
 
 std::size_t Builder::open_group(Delimiter delimiter) {
-  const std::size_t at = size();
   Token* t = slot();
   t->kind = tokens::Kind::Group;
   t->delimiter = delimiter;
-  return at;
+  return static_cast<std::size_t>(t - out_.tokens.data());
 }
 
 void Builder::close_group(std::size_t at) {
