@@ -186,16 +186,11 @@ void Parser::expect_end() {
   if (!failed() && !at_end()) fail("unexpected token");
 }
 
-void Parser::DepthGuard::enter(Parser& p) {
-  if (state_.depth >= kMaxNestingDepth) {
-    std::string message = "nesting too deep: more than ";
-    message += std::to_string(kMaxNestingDepth);
-    message += " levels";
-    p.fail(std::move(message));
-    return;
-  }
-  ++state_.depth;
-  entered_ = true;
+void Parser::DepthGuard::too_deep(Parser& p) {
+  std::string message = "nesting too deep: more than ";
+  message += std::to_string(kMaxNestingDepth);
+  message += " levels";
+  p.fail(std::move(message));
 }
 
 std::string describe(const Token& token) {
