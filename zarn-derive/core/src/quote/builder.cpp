@@ -69,7 +69,13 @@ void Builder::make_room(std::size_t n) {
 
 Builder& Builder::append(const Token* begin, const Token* end) {
   const std::size_t n = static_cast<std::size_t>(end - begin);
-  if (n > static_cast<std::size_t>(end_ - next_)) make_room(n);
+  if (n > static_cast<std::size_t>(end_ - next_)) {
+    // A run longer than the room left goes to the stream as it is: made
+    // room would be written twice, as default tokens and then as these.
+    sync();
+    out_.append(begin, end);
+    return *this;
+  }
   for (; begin != end; ++begin) *next_++ = *begin;
   return *this;
 }
