@@ -287,12 +287,12 @@ bool output_variant(const Prepared& prep) {
 // other form is not this attribute; a parse error is dropped.
 bool is_manual_attribute(const Tree& t, NodeId attr) {
   const syntax::AttributeView a = syntax::attribute(t, attr);
+  if (a.args == syntax::kNoToken) return false;
   const syntax::PathView path = syntax::path(t, a.path);
   if (path.leading_colon || syntax::count(t, path.segments) != 1) return false;
   const syntax::PathSegmentView seg =
       syntax::path_segment(t, path.segments.begin);
   if (seg.args != kNone || t.token(seg.ident).plain() != "zarn") return false;
-  if (a.args == syntax::kNoToken) return false;
   const tokens::Token* group = &t.token(a.args);
   const tokens::Token* ident = syntax::parse_single_ident(tokens::Cursor(
       group + 1, group + 1 + group->extent, group->span_close));

@@ -306,6 +306,10 @@ bool emit_manual_impl(const Prepared& prepared,
     sb.stream().close_group(static_checks);
   }
 
+  // The impl is a fixed part (some 400 tokens, more with many parameters)
+  // and the three streams: room for it once, so that the stream is not
+  // copied as it grows.
+  out.reserve(out.size() + 512 + pb.size() + tb.size() + sb.size());
   quote::Builder b(out);
   emit_impl_header(b, prepared);
   b.ident("for").token(name).punct("<").static_lifetime();

@@ -46,11 +46,10 @@ Builder& Builder::static_lifetime() {
 }
 
 std::size_t Builder::open_group(Delimiter delimiter) {
-  const std::size_t at = size();
   Token* t = slot();
   t->kind = tokens::Kind::Group;
   t->delimiter = delimiter;
-  return at;
+  return static_cast<std::size_t>(t - out_.tokens.data());
 }
 
 void Builder::close_group(std::size_t at) {
@@ -70,7 +69,13 @@ void Builder::make_room(std::size_t n) {
 
 Builder& Builder::append(const Token* begin, const Token* end) {
   const std::size_t n = static_cast<std::size_t>(end - begin);
-  if (n > static_cast<std::size_t>(end_ - next_)) make_room(n);
+  if (n > static_cast<std::size_t>(end_ - next_)) {
+    // A run longer than the room left goes to the stream as it is: made
+    // room would be written twice, as default tokens and then as these.
+    sync();
+    out_.append(begin, end);
+    return *this;
+  }
   for (; begin != end; ++begin) *next_++ = *begin;
   return *this;
 }

@@ -166,7 +166,8 @@ class Builder {
   // Closes the group whose header is at `at`.
   void close_group(std::size_t at);
   // Adds room for at least `n` tokens at the end of the stream; next_ and
-  // end_ then span it.
+  // end_ then span it. The room holds default tokens (the stream's resize
+  // value-initialises them), which the calls above write only in part.
   void make_room(std::size_t n = 1);
   // Gives the room back: the stream ends at the last token written.
   void sync() {

@@ -178,8 +178,9 @@ void parse_attr_path(Parser& p) {
     NodeId seg = p.open(Kind::PathSegment);
     p.bump();
     p.close(seg);
+    if (!p.peek_puncts("::")) break;
     const Token* next = p.peek(2);
-    if (!p.peek_puncts("::") || !next || !next->is_ident()) break;
+    if (!next || !next->is_ident()) break;
     p.expect_puncts2("::");
   }
   p.close(n);

@@ -101,7 +101,7 @@ const Token& Parser::fail_at_end() {
 
 const Token& Parser::expect_punct(char c) {
   if (failed()) return kEmptyToken;
-  if (peek_punct(c)) return bump();
+  if (peek_punct(c)) return *pos_++;  // Never a group.
   fail_expected(concat({"`", std::string_view(&c, 1), "`"}));
   return kEmptyToken;
 }
@@ -117,14 +117,14 @@ void Parser::expect_puncts2(std::string_view two) {
 
 const Token& Parser::expect_word(std::string_view word) {
   if (failed()) return kEmptyToken;
-  if (peek_word(word)) return bump();
+  if (peek_word(word)) return *pos_++;
   fail_expected(concat({"`", word, "`"}));
   return kEmptyToken;
 }
 
 const Token& Parser::expect_ident() {
   if (failed()) return kEmptyToken;
-  if (peek_ident()) return bump();
+  if (peek_ident()) return *pos_++;
   fail_expected("identifier");
   return kEmptyToken;
 }
@@ -184,14 +184,9 @@ void Parser::expect_end() {
   if (!failed() && !at_end()) fail("unexpected token");
 }
 
-void Parser::DepthGuard::enter(Parser& p) {
-  if (state_.depth >= kMaxNestingDepth) {
-    static_assert(kMaxNestingDepth == 64, "the message names the bound");
-    p.fail("nesting too deep: more than 64 levels");
-    return;
-  }
-  ++state_.depth;
-  entered_ = true;
+void Parser::DepthGuard::too_deep(Parser& p) {
+  static_assert(kMaxNestingDepth == 64, "the message names the bound");
+  p.fail("nesting too deep: more than 64 levels");
 }
 
 tokens::Text describe(const Token& token) {

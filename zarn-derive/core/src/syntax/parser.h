@@ -152,7 +152,13 @@ class Parser {
   class DepthGuard {
    public:
     explicit DepthGuard(Parser& p) : state_(*p.state_) {
-      if (!state_.failed) enter(p);
+      if (state_.failed) return;
+      if (state_.depth >= kMaxNestingDepth) {
+        too_deep(p);
+        return;
+      }
+      ++state_.depth;
+      entered_ = true;
     }
     ~DepthGuard() {
       if (entered_) --state_.depth;
@@ -161,8 +167,8 @@ class Parser {
     DepthGuard& operator=(const DepthGuard&) = delete;
 
    private:
-    // One level deeper, or "nesting too deep" past kMaxNestingDepth.
-    void enter(Parser& p);
+    // Records "nesting too deep".
+    [[gnu::cold]] static void too_deep(Parser& p);
     ParseState& state_;
     bool entered_ = false;
   };
