@@ -8,8 +8,8 @@ namespace zarn::syntax::internal {
 
 bool peek_segment_ident(const Parser& p, std::size_t n) {
   const Token* t = n == 0 ? p.peek() : p.peek(n);
-  // `_` is a keyword, and a raw identifier is never `_`.
   if (!t || !t->is_ident()) return false;
+  // `_` is a keyword, and a raw identifier is never `_`.
   if (t->raw || !is_keyword(t->text)) return true;
   return t->text == "self" || t->text == "super" || t->text == "crate" ||
          t->text == "Self";

@@ -59,7 +59,7 @@ bool Parser::peek_puncts(std::string_view chars, std::size_t n) const {
   // Punctuation is never a group, so the run's tokens are adjacent. Most
   // runs asked about are not there, which the first token tells.
   const Token* t = n == 0 ? pos_ : peek(n);
-  if (!t || t == end_ || !t->is_punct(chars[0])) return false;
+  if (!t) return false;
   for (std::size_t i = 0; i < chars.size(); ++i, ++t) {
     if (t == end_ || !t->is_punct(chars[i])) return false;
     if (i + 1 < chars.size() && t->spacing != tokens::Spacing::Joint) {
@@ -82,7 +82,7 @@ bool Parser::peek_lifetime(std::size_t n) const {
     return t[1].is_punct('\'') && t[1].spacing == tokens::Spacing::Joint &&
            t[2].is_ident();
   }
-  // A joint `'` is never the last token of a run: the identifier follows.
+  // A `'` is a token of its own, so the identifier is the next one.
   return t->is_punct('\'') && t->spacing == tokens::Spacing::Joint &&
          t + 1 != end_ && t[1].is_ident();
 }
