@@ -16,6 +16,33 @@ using tokens::TokenStream;
 
 namespace {
 
+// The ends of the open groups, innermost last: 32 levels in place, deeper
+// ones on the heap.
+class Ends {
+ public:
+  void push(std::size_t e) {
+    if (n_ < kLocal) {
+      local_[n_] = e;
+    } else {
+      more_.push_back(e);
+    }
+    ++n_;
+  }
+  std::size_t pop() {
+    --n_;
+    if (n_ < kLocal) return local_[n_];
+    const std::size_t e = more_.back();
+    more_.pop_back();
+    return e;
+  }
+
+ private:
+  static constexpr std::size_t kLocal = 32;
+  std::size_t local_[kLocal];
+  std::size_t n_ = 0;
+  tokens::Buffer<std::size_t> more_;
+};
+
 tokens::Text at(std::size_t index, std::string_view what) {
   tokens::Text out = "record ";
   out.append_number(index);
@@ -38,13 +65,10 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
   out.tokens.resize(n);
   Token* t = out.tokens.data();
   // Ends of the open groups, innermost last; the whole stream ends at n.
-  tokens::Buffer<std::size_t> ends;
+  Ends ends;
   std::size_t end = n;
   for (std::size_t i = 0; i < n; ++i, ++t) {
-    while (i == end) {
-      end = ends.back();
-      ends.pop_back();
-    }
+    while (i == end) end = ends.pop();
     const zarn_token& r = records[i];
     if (r.reserved != 0) return at(i, "reserved field set");
     t->span = r.span;
@@ -90,7 +114,7 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
         t->span_open = r.b;
         t->span_close = r.c;
         t->extent = r.a;
-        ends.push_back(end);
+        ends.push(end);
         end = i + 1 + r.a;
         break;
       default:
@@ -132,13 +156,10 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
   zarn_token* r = out.records.data();
   char* const text = out.text.data();
   std::uint32_t offset = 0;
-  tokens::Buffer<std::size_t> ends;
+  Ends ends;
   std::size_t end = n;
   for (std::size_t i = 0; i < n; ++i, ++r) {
-    while (i == end) {
-      end = ends.back();
-      ends.pop_back();
-    }
+    while (i == end) end = ends.pop();
     const Token& t = in[i];
     r->span = t.span;
     switch (t.kind) {
@@ -175,7 +196,7 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
         r->a = t.extent;
         r->b = t.span_open;
         r->c = t.span_close;
-        ends.push_back(end);
+        ends.push(end);
         end = i + 1 + t.extent;
         break;
     }

@@ -13,18 +13,20 @@
 
 namespace zarn::abi {
 
-// Whether `c` is a punctuation character the host accepts in a Punct. Inline:
-// both directions ask once per punctuation token.
-inline bool is_host_punct(char c) {
-  switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-':
-    case '*': case '/': case '%': case '^': case '&': case '|': case '@':
-    case '.': case ',': case ';': case ':': case '#': case '$': case '?':
-    case '\'':
-      return true;
-    default:
-      return false;
+// Whether `c` is a punctuation character the host accepts in a Punct: a bit
+// test in a mask of the characters' codes, as both directions ask once per
+// punctuation token.
+inline constexpr std::uint64_t host_punct_mask(int half) {
+  std::uint64_t mask = 0;
+  for (const char* c = "=<>!~+-*/%^&|@.,;:#$?'"; *c != '\0'; ++c) {
+    if (*c / 64 == half) mask |= std::uint64_t{1} << (*c % 64);
   }
+  return mask;
+}
+inline bool is_host_punct(char c) {
+  constexpr std::uint64_t kMask[2] = {host_punct_mask(0), host_punct_mask(1)};
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u < 128 && ((kMask[u / 64] >> (u % 64)) & 1) != 0;
 }
 
 // Decodes `n` records into `out` (replaced; reserved once, no allocation per
