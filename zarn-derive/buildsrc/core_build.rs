@@ -46,9 +46,11 @@ pub enum Units<'a> {
 ///
 /// The files are joined into unity units. Every unit parses the shared
 /// headers again, so n units of W bytes in all take about H + W/n of wall
-/// time and nH + W of CPU time, H being the headers' cost; n = sqrt(W/H)
-/// makes their sum least. No more units than cargo gives jobs (NUM_JOBS);
-/// the files go largest first to the smallest unit.
+/// time and nH + W of CPU time, H being the headers' cost. CPU time counts
+/// twice (in a clean build other crates compile at the same time, so the
+/// core's extra CPU is their wall time): n = sqrt(W/2H) makes the sum least.
+/// No more units than cargo gives jobs (NUM_JOBS); the files go largest
+/// first to the smallest unit.
 pub fn build_core(core: &Path, units: Units) {
     let out_dir = std::env::var("OUT_DIR").expect("cargo sets OUT_DIR");
     let triple = std::env::var("TARGET").expect("cargo sets TARGET");
@@ -83,7 +85,7 @@ pub fn build_core(core: &Path, units: Units) {
     }
 
     let jobs: usize = std::env::var("NUM_JOBS").unwrap_or_default().parse().unwrap_or(1);
-    let count = ((total as f64 / HEADER_COST_BYTES).sqrt() + 0.5) as usize;
+    let count = ((total as f64 / (2.0 * HEADER_COST_BYTES)).sqrt() + 0.5) as usize;
     let mut sizes = vec![0; count.clamp(1, jobs.max(1)).min(files.len().max(1))];
     for _ in 0..files.len() {
         let mut largest = usize::MAX;
