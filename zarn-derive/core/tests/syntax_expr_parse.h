@@ -5,8 +5,12 @@
 #ifndef ZARN_TESTS_SYNTAX_EXPR_PARSE_H_
 #define ZARN_TESTS_SYNTAX_EXPR_PARSE_H_
 
-#include <string>
+#include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
+#include "lex/lexer.h"
 #include "syntax/expr_form.h"
 #include "syntax/parse_internal.h"
 #include "syntax/tree.h"
@@ -40,6 +44,22 @@ inline bool parse_expr_stream(const syntax::TokenStream& stream,
   const syntax::Token* begin = stream.tokens.data();
   return parse_expr_trees(begin, begin + stream.size(), Production::Expr, tree,
                           error);
+}
+
+// One parse of source text, with the tokens the tree borrows. The source
+// must outlive it.
+struct Parsed {
+  tokens::Arena arena;
+  lex::LexResult lexed;
+  syntax::Tree tree;
+  tokens::Error error;
+  bool ok = false;
+};
+
+inline void parse_text(std::string_view source, Parsed& out) {
+  out.lexed = lex::lex(source, out.arena);
+  ASSERT_TRUE(out.lexed.ok()) << out.lexed.error.text();
+  out.ok = parse_expr_stream(out.lexed.tokens, out.tree, out.error);
 }
 
 inline syntax::ExprForm form(const syntax::Tree& tree, syntax::NodeId n) {

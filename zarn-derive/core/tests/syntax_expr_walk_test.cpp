@@ -69,20 +69,8 @@ std::string record(const Tree& t, NodeId root = 0) {
   return out;
 }
 
-// One parse, with the tokens the tree borrows. The source must outlive it.
-struct Parsed {
-  tokens::Arena arena;
-  lex::LexResult lexed;
-  Tree tree;
-  tokens::Error error;
-  bool ok = false;
-};
-
-void parse_text(std::string_view source, Parsed& out) {
-  out.lexed = lex::lex(source, out.arena);
-  ASSERT_TRUE(out.lexed.ok()) << out.lexed.error.text();
-  out.ok = test::parse_expr_stream(out.lexed.tokens, out.tree, out.error);
-}
+using test::Parsed;
+using test::parse_text;
 
 struct WalkCase {
   std::string_view source;
