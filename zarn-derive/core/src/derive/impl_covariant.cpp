@@ -27,16 +27,13 @@ void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out) {
   // Where the covariance error is reported.
   const tokens::Span at = name.span;
   emit_impl_header(b, prepared, prepared.item_lifetime_node);
-  b.ident("for").token(name).punct("<").static_lifetime();
-  b.punct(",");
-  emit_param_names(b, prepared);
-  b.punct(">");
+  b.ident("for");
+  emit_item_type(b, prepared, nullptr);
   emit_where_prefix(b, prepared);
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
-    b.ident("type").ident("Output").punct("=").token(name);
-    b.punct("<").lifetime(l).punct(",");
-    emit_param_names(b, prepared);
-    b.punct(">").punct(";");
+    b.ident("type").ident("Output").punct("=");
+    emit_item_type(b, prepared, &l);
+    b.punct(";");
 
     emit_inline(b);
     b.ident("fn").ident("transform");

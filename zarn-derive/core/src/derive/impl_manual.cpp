@@ -221,7 +221,6 @@ bool emit_manual_impl(const Prepared& prepared,
   const quote::Lifetime& l = prepared.impl_lt;
   const syntax::Tree& tree = *prepared.tree;
   const syntax::Structure& structure = prepared.structure;
-  const tokens::Token& name = tree.token(prepared.input.ident);
   // The field types with the item lifetime made 'static, and at L.
   const ReplaceLifetime to_static(tree, prepared.item_lifetime, static_lt());
   const ReplaceLifetime to_impl(tree, prepared.item_lifetime, l);
@@ -312,17 +311,14 @@ bool emit_manual_impl(const Prepared& prepared,
   out.reserve(out.size() + 512 + pb.size() + tb.size() + sb.size());
   quote::Builder b(out);
   emit_impl_header(b, prepared);
-  b.ident("for").token(name).punct("<").static_lifetime();
-  b.punct(",");
-  emit_param_names(b, prepared);
-  b.punct(">");
+  b.ident("for");
+  emit_item_type(b, prepared, nullptr);
   emit_where_prefix(b, prepared);
   b.append_stream(pb.stream());
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
-    b.ident("type").ident("Output").punct("=").token(name);
-    b.punct("<").lifetime(l).punct(",");
-    emit_param_names(b, prepared);
-    b.punct(">").punct(";");
+    b.ident("type").ident("Output").punct("=");
+    emit_item_type(b, prepared, &l);
+    b.punct(";");
 
     emit_inline(b);
     b.ident("fn").ident("transform");

@@ -92,6 +92,19 @@ void emit_param_names(quote::Builder& b, const Prepared& prepared) {
   }
 }
 
+void emit_item_type(quote::Builder& b, const Prepared& prepared,
+                    const quote::Lifetime* lt) {
+  b.token(prepared.tree->token(prepared.input.ident)).punct("<");
+  if (lt) {
+    b.lifetime(*lt);
+  } else {
+    b.static_lifetime();
+  }
+  b.punct(",");
+  emit_param_names(b, prepared);
+  b.punct(">");
+}
+
 void emit_where_prefix(quote::Builder& b, const Prepared& prepared) {
   const syntax::Tree& tree = *prepared.tree;
   b.ident("where");

@@ -32,6 +32,11 @@ void emit_impl_header(quote::Builder& b, const Prepared& prepared,
 // arguments after the lifetime.
 void emit_param_names(quote::Builder& b, const Prepared& prepared);
 
+// The item's type at one lifetime: `Name <` L `,` the parameter names `>`,
+// L being `lt`, or `'static` when `lt` is null.
+void emit_item_type(quote::Builder& b, const Prepared& prepared,
+                    const quote::Lifetime* lt);
+
 // `where`, every static bound, every carried where predicate (trimmed ones
 // as Prepared::trimmed holds them) and the bounds that name the item
 // lifetime at the impl lifetime, each followed by `,`.
