@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus_files.h"
 #include "lex/lexer.h"
 #include "syntax/dump.h"
 #include "syntax/parse.h"
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using tokens::Kind;
 
-constexpr const char* kRegistry = "/usr/share/cargo/registry";
+using test::kRegistry;
 
 struct Item {
   std::size_t begin;  // Index of the first token tree (an attribute's `#`).
@@ -110,15 +111,7 @@ TEST(SyntaxCorpus, EveryItemRoundTrips) {
   if (!fs::is_directory(kRegistry)) {
     GTEST_SKIP() << kRegistry << " is absent: install scripts/corpus-packages.txt";
   }
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(
-           kRegistry, fs::directory_options::follow_directory_symlink |
-                          fs::directory_options::skip_permission_denied)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".rs") {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = test::corpus_files();
   std::size_t files_lexed = 0, files_unlexed = 0;
   std::size_t read = 0, parsed = 0, skipped = 0, mismatched = 0;
   std::size_t mutants_rejected = 0;

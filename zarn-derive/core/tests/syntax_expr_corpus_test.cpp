@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus_files.h"
 #include "lex/lexer.h"
 #include "syntax/dump.h"
 #include "syntax_expr_parse.h"
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using tokens::Kind;
 
-constexpr const char* kRegistry = "/usr/share/cargo/registry";
+using test::kRegistry;
 
 // Index of the body of every `fn` in the flat stream, at any depth. Macro
 // invocation bodies are skipped: they are not Rust syntax until expanded.
@@ -62,15 +63,7 @@ TEST(SyntaxExprCorpus, EveryFunctionBodyParsesToWholeTrees) {
   if (!fs::is_directory(kRegistry)) {
     GTEST_SKIP() << kRegistry << " is absent: install scripts/corpus-packages.txt";
   }
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(
-           kRegistry, fs::directory_options::follow_directory_symlink |
-                          fs::directory_options::skip_permission_denied)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".rs") {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = test::corpus_files();
   std::size_t read = 0, parsed = 0, skipped = 0, mismatched = 0;
   std::vector<std::string> failures;
   for (const fs::path& path : files) {
