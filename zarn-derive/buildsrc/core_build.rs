@@ -15,14 +15,15 @@ use std::path::Path;
 use std::process::{Child, Command};
 
 // -Og, chosen by measuring compile time against run time (g++ 12, all the
-// derive's files in one unit): they compile in 0.8 s at -O0, 1.0 s at -Og
-// and 1.5 s at -O1, and the core derives an item in 21, 5.5 and 3.1 us. In
-// a crate of 1,000 derives, macro expansion costs 85 us an item for the
-// zero-dependency derive that only copies tokens across the bridge, 85 us
-// for ours at -Og and 100 us at -O0. Hot files at -O1 with the rest at -O0
-// (10 us an item) need units of their own and compile more slowly than -Og
-// everywhere. Flags from CXXFLAGS come later and so can choose another level.
-const OPT_LEVEL: &str = "-Og";
+// derive's files in one unit): they compile in 0.50 s at -O0, 0.75 s at -Og
+// and 1.2 s at -O1. Hot files at -O1 with the rest at -O0 need units of
+// their own and compile more slowly than -Og everywhere. -Og leaves out
+// inlining a static function into its only caller, which at -O1 makes the
+// code smaller and faster and the compile no slower; it is asked for here.
+// clang lacks that flag and would warn, so its warning is turned off, which
+// g++ takes silently. Flags from CXXFLAGS come later and so can choose
+// another level.
+const OPT_LEVEL: &str = "-Og -finline-functions-called-once -Wno-ignored-optimization-argument";
 
 /// The bytes of source that g++ compiles at OPT_LEVEL in the time that a
 /// unity unit spends on the headers every file includes: a unit of all the
@@ -120,7 +121,8 @@ pub fn build_core(core: &Path, units: Units) {
     let mut args: Vec<&str> = cxx.collect();
     let include_src = format!("-I{core}/src");
     let include_abi = format!("-I{core}/include");
-    args.extend(["-std=c++20", OPT_LEVEL, "-pipe", "-fPIC", "-fvisibility=hidden", "-fvisibility-inlines-hidden", "-iquote", &core, &include_src, &include_abi]);
+    args.extend(OPT_LEVEL.split(' '));
+    args.extend(["-std=c++20", "-pipe", "-fPIC", "-fvisibility=hidden", "-fvisibility-inlines-hidden", "-iquote", &core, &include_src, &include_abi]);
     let (_, flags) = setting(&triple, "CXXFLAGS", &mut lines);
     args.extend(flags.split_whitespace());
 

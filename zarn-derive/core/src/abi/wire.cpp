@@ -20,7 +20,7 @@ namespace {
 // ones on the heap.
 class Ends {
  public:
-  void push(std::size_t e) {
+  [[gnu::always_inline]] void push(std::size_t e) {
     if (n_ < kLocal) {
       local_[n_] = e;
     } else {
@@ -28,7 +28,7 @@ class Ends {
     }
     ++n_;
   }
-  std::size_t pop() {
+  [[gnu::always_inline]] std::size_t pop() {
     --n_;
     if (n_ < kLocal) return local_[n_];
     const std::size_t e = more_.back();
@@ -60,10 +60,11 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
                         TokenStream& out) {
   if (n > 0 && records == nullptr) return "records missing";
   if (n_text > 0 && text == nullptr) return "text arena missing";
-  // Every token is written in place (a push_back per token is an
-  // out-of-line call at -O1, much of the cost per token).
-  out.tokens.resize(n);
-  Token* t = out.tokens.data();
+  // Every token is written in room taken once (a push_back per token is an
+  // out-of-line call at -Og, much of the cost per token), each field stored
+  // straight into it: a token built in a local and copied whole would be
+  // read back wide right after its narrow stores, which stalls the copy.
+  Token* t = out.tokens.extend(n);
   // Ends of the open groups, innermost last; the whole stream ends at n.
   Ends ends;
   std::size_t end = n;
@@ -84,6 +85,10 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
         if (r.c != 0) return at(i, "unused field set");
         const char* s = text + r.a;
         t->text = std::string_view(s, r.b);
+        t->spacing = Spacing::Alone;
+        t->delimiter = Delimiter::None;
+        t->span_open = t->span_close = tokens::kCallSite;
+        t->extent = 0;
         if (ident) {
           t->kind = Kind::Ident;
           t->raw = r.b > 2 && s[0] == 'r' && s[1] == '#';
@@ -92,6 +97,7 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
           }
         } else {
           t->kind = Kind::Literal;
+          t->raw = false;
         }
         break;
       }
@@ -102,6 +108,10 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
         }
         if (r.b != 0 || r.c != 0) return at(i, "unused field set");
         t->kind = Kind::Punct;
+        t->delimiter = Delimiter::None;
+        t->raw = false;
+        t->span_open = t->span_close = tokens::kCallSite;
+        t->extent = 0;
         t->spacing = (r.flags & ZARN_FLAG_JOINT) ? Spacing::Joint
                                                  : Spacing::Alone;
         t->text = std::string_view(&tokens::kAsciiMarks[r.a - 0x20], 1);
@@ -110,6 +120,9 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
         if (r.flags > ZARN_DELIM_NONE) return at(i, "bad delimiter");
         if (r.a > end - i - 1) return at(i, "group extends past its parent");
         t->kind = Kind::Group;
+        t->spacing = Spacing::Alone;
+        t->raw = false;
+        t->text = {};
         t->delimiter = static_cast<Delimiter>(r.flags);
         t->span_open = r.b;
         t->span_close = r.c;
@@ -139,46 +152,52 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
   const std::size_t n = stream.size();
   out.records.clear();
   out.text.clear();
-  // One pass to size the arena, so that the writing pass below stores each
-  // text with one memcpy and never regrows (at -O1, string::append and
-  // push_back stay out-of-line calls, a large part of the cost per token).
-  std::size_t text_size = 0;
-  for (const Token* t = in; t != in + n; ++t) {
-    if (t->kind == Kind::Ident || t->kind == Kind::Literal) {
-      text_size += t->text.size();
-    }
-  }
-  if (text_size > std::numeric_limits<std::uint32_t>::max()) {
-    return "text arena over 4 GiB";
-  }
-  out.records.resize(n);
-  out.text.resize(text_size);
-  zarn_token* r = out.records.data();
-  char* const text = out.text.data();
-  std::uint32_t offset = 0;
+  // The records go into room taken once. The texts go into room that is
+  // taken ahead, a guess of eight characters a token, and grown when a text
+  // does not fit: one pass, one memcpy a text.
+  zarn_token* r = out.records.extend(n);
+  std::size_t room = 8 * n;
+  char* text = out.text.extend(room);
+  std::size_t offset = 0;
   Ends ends;
   std::size_t end = n;
   for (std::size_t i = 0; i < n; ++i, ++r) {
     while (i == end) end = ends.pop();
     const Token& t = in[i];
+    // Every field is stored straight into the record: a record built in a
+    // local and copied whole would be read back wide right after its narrow
+    // stores, which stalls the copy.
+    r->reserved = 0;
     r->span = t.span;
     switch (t.kind) {
       case Kind::Ident:
-        if (t.raw && (t.text.size() <= 2 || t.text[0] != 'r' ||
-                      t.text[1] != '#')) {
-          return at(i, "raw identifier without `r#`");
-        }
-        r->kind = ZARN_KIND_IDENT;
-        r->flags = t.raw ? ZARN_FLAG_RAW : 0;
-        [[fallthrough]];
       case Kind::Literal: {
         const std::size_t size = t.text.size();
         if (size == 0) return at(i, "empty text");
-        if (t.kind == Kind::Literal) r->kind = ZARN_KIND_LITERAL;
-        r->a = offset;
+        if (t.kind == Kind::Ident) {
+          if (t.raw && (size <= 2 || t.text[0] != 'r' || t.text[1] != '#')) {
+            return at(i, "raw identifier without `r#`");
+          }
+          r->kind = ZARN_KIND_IDENT;
+          r->flags = t.raw ? ZARN_FLAG_RAW : 0;
+        } else {
+          r->kind = ZARN_KIND_LITERAL;
+          r->flags = 0;
+        }
+        if (size > std::numeric_limits<std::uint32_t>::max() - offset) {
+          return at(i, "text arena over 4 GiB");
+        }
+        if (size > room - offset) {
+          const std::size_t more = size > room ? size : room;
+          out.text.extend(more);
+          room += more;
+          text = out.text.data();
+        }
+        r->a = static_cast<std::uint32_t>(offset);
         r->b = static_cast<std::uint32_t>(size);
+        r->c = 0;
         std::memcpy(text + offset, t.text.data(), size);
-        offset += r->b;
+        offset += size;
         break;
       }
       case Kind::Punct:
@@ -188,6 +207,8 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
         r->kind = ZARN_KIND_PUNCT;
         r->flags = t.spacing == Spacing::Joint ? ZARN_FLAG_JOINT : 0;
         r->a = static_cast<unsigned char>(t.text[0]);
+        r->b = 0;
+        r->c = 0;
         break;
       case Kind::Group:
         if (t.extent > end - i - 1) return at(i, "group extends past its parent");
@@ -201,6 +222,7 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
         break;
     }
   }
+  out.text.resize(offset);
   return {};
 }
 

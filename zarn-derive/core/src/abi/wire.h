@@ -15,7 +15,7 @@ namespace zarn::abi {
 
 // Whether `c` is a punctuation character the host accepts in a Punct: a bit
 // test in a mask of the characters' codes, as both directions ask once per
-// punctuation token.
+// punctuation token (inlined, so that -Og makes no call of it).
 inline constexpr std::uint64_t host_punct_mask(int half) {
   std::uint64_t mask = 0;
   for (const char* c = "=<>!~+-*/%^&|@.,;:#$?'"; *c != '\0'; ++c) {
@@ -23,10 +23,11 @@ inline constexpr std::uint64_t host_punct_mask(int half) {
   }
   return mask;
 }
-inline bool is_host_punct(char c) {
-  constexpr std::uint64_t kMask[2] = {host_punct_mask(0), host_punct_mask(1)};
+inline constexpr std::uint64_t kHostPunctMask[2] = {host_punct_mask(0),
+                                                    host_punct_mask(1)};
+[[gnu::always_inline]] inline bool is_host_punct(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
-  return u < 128 && ((kMask[u / 64] >> (u % 64)) & 1) != 0;
+  return u < 128 && ((kHostPunctMask[u / 64] >> (u % 64)) & 1) != 0;
 }
 
 // Decodes `n` records into `out` (replaced; reserved once, no allocation per

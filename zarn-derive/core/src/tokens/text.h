@@ -38,10 +38,7 @@ class Text {
     return *this;
   }
   // n characters, uninitialised until the caller writes them.
-  char* extend(std::size_t n) {
-    chars_.resize(chars_.size() + n);
-    return chars_.data() + chars_.size() - n;
-  }
+  char* extend(std::size_t n) { return chars_.extend(n); }
   void clear() { chars_.clear(); }
   void reserve(std::size_t n) { chars_.reserve(n); }
 
