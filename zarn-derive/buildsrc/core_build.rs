@@ -26,10 +26,11 @@ use std::process::{Child, Command};
 const OPT_LEVEL: &str = "-Og -finline-functions-called-once -Wno-ignored-optimization-argument";
 
 /// The bytes of source that g++ compiles at OPT_LEVEL in the time that a
-/// unity unit spends on the headers every file includes: a unit of all the
-/// derive's files (166 kB) takes 0.75 s, a unit of only their includes
-/// 0.09 s. Measure both again when the headers change.
-const HEADER_COST_BYTES: f64 = 22_000.0;
+/// unity unit spends on starting the compiler and on the headers every file
+/// includes: a unit of all the derive's files (168 kB) takes 0.64 s, a unit
+/// of only their includes 0.027 s. Measure both again when the headers
+/// change.
+const HEADER_COST_BYTES: f64 = 7_400.0;
 
 /// Which of the core's translation units a build script compiles.
 pub enum Units<'a> {

@@ -176,11 +176,12 @@ inline TokenStream build_stream(ByteReader& in, tokens::Arena& arena) {
     return kWords[index % count_of(kWords)];
   };
   auto text_or_x = [&](std::string_view t) {
-    return t.empty() ? std::string_view("x") : arena.store(t);
+    return t.empty() ? tokens::Str("x") : arena.store(t);
   };
   auto raw_ident = [&](std::string_view name, bool raw) {
     Token t = tokens::make_ident(
-        raw ? arena.store("r#" + std::string(name)) : name, next_span++);
+        raw ? arena.store("r#" + std::string(name)) : tokens::Str(name),
+        next_span++);
     t.raw = raw;
     return t;
   };

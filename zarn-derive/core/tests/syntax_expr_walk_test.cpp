@@ -285,7 +285,7 @@ TEST(SyntaxExprDepth, FarBeyondTheBoundIsAnErrorNotACrash) {
     });
     if (c.nest == Nest::Recursion) {
       ASSERT_FALSE(ok);
-      EXPECT_EQ(error.text().rfind("nesting too deep", 0), 0u) << error.text();
+      EXPECT_TRUE(error.text().starts_with("nesting too deep")) << error.text();
     } else {
       ASSERT_TRUE(ok) << error.text();
       EXPECT_EQ(check_tree(tree, lexed.tokens.size()), "");

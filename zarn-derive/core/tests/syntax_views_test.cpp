@@ -47,7 +47,7 @@ struct Parsed {
 
   // The text of a token, "" for kNoToken.
   std::string_view text(TokenIndex i) const {
-    return i == kNoToken ? std::string_view() : tree.token(i).text;
+    return i == kNoToken ? std::string_view() : std::string_view(tree.token(i).text);
   }
   // The node's kind name, "none" for kNone.
   std::string kind(NodeId n) const {

@@ -1,9 +1,8 @@
 // The extern "C" entry: decode, run the operation, encode the answer into one
 // allocation the caller frees with zarn_output_free. Everything the core may
 // throw (std::bad_alloc above all) is caught here and becomes a panic message.
-#include <exception>
 #include <new>
-#include <string_view>
+#include "tokens/str.h"
 
 #include "abi/wire.h"
 #include "derive/derive.h"
@@ -21,13 +20,13 @@ struct Owned {
 };
 
 // Used when even the message cannot be allocated.
-constexpr std::string_view kOutOfMemory =
+constexpr tokens::Str kOutOfMemory =
     "zarn-derive: out of memory in the C++ core";
 
 // Replaces whatever `out` holds by the message `prefix` + `detail`, in a new
 // allocation; never throws.
-int32_t fill_panic(zarn_output* out, std::string_view prefix,
-                   std::string_view detail = {}) noexcept {
+int32_t fill_panic(zarn_output* out, tokens::Str prefix,
+                   tokens::Str detail = {}) noexcept {
   zarn_output_free(out);
   try {
     Owned* owned = new Owned;

@@ -3,6 +3,7 @@
 // shim.
 #include "abi/wire.h"
 
+#include <string_view>
 #include <utility>
 
 namespace zarn::abi {

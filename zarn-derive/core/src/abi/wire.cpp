@@ -3,8 +3,7 @@
 #include "abi/wire.h"
 
 #include <cstring>
-#include <limits>
-#include <string_view>
+#include "tokens/str.h"
 
 namespace zarn::abi {
 
@@ -43,7 +42,7 @@ class Ends {
   tokens::Buffer<std::size_t> more_;
 };
 
-tokens::Text at(std::size_t index, std::string_view what) {
+tokens::Text at(std::size_t index, tokens::Str what) {
   tokens::Text out = "record ";
   out.append_number(index);
   out += ": ";
@@ -84,7 +83,7 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
         }
         if (r.c != 0) return at(i, "unused field set");
         const char* s = text + r.a;
-        t->text = std::string_view(s, r.b);
+        t->text = tokens::Str(s, r.b);
         t->spacing = Spacing::Alone;
         t->delimiter = Delimiter::None;
         t->span_open = t->span_close = tokens::kCallSite;
@@ -114,7 +113,7 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
         t->extent = 0;
         t->spacing = (r.flags & ZARN_FLAG_JOINT) ? Spacing::Joint
                                                  : Spacing::Alone;
-        t->text = std::string_view(&tokens::kAsciiMarks[r.a - 0x20], 1);
+        t->text = tokens::Str(&tokens::kAsciiMarks[r.a - 0x20], 1);
         break;
       case ZARN_KIND_GROUP:
         if (r.flags > ZARN_DELIM_NONE) return at(i, "bad delimiter");
@@ -184,7 +183,7 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
           r->kind = ZARN_KIND_LITERAL;
           r->flags = 0;
         }
-        if (size > std::numeric_limits<std::uint32_t>::max() - offset) {
+        if (size > std::uint32_t{0xffffffff} - offset) {
           return at(i, "text arena over 4 GiB");
         }
         if (size > room - offset) {

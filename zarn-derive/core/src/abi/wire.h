@@ -68,7 +68,7 @@ class EntryCall {
   // True when the core answered with a panic, or the answer did not decode.
   bool panicked() const { return !message_.empty(); }
   // The panic message; empty when the call succeeded.
-  std::string_view message() const { return message_.view(); }
+  tokens::Str message() const { return message_.view(); }
   // The answer; empty when panicked.
   const tokens::TokenStream& tokens() const { return tokens_; }
 

@@ -3,7 +3,6 @@
 // manual-covariance impl, covariant impl).
 #include "derive/generator.h"
 
-#include <utility>
 
 #include "derive/lifetimes.h"
 #include "derive/visitor.h"
@@ -32,13 +31,13 @@ constexpr char kNoStructure[] =
 Expansion panic(tokens::Text message) {
   Expansion out;
   out.panicked = true;
-  out.panic_message = std::move(message);
+  out.panic_message = tokens::move(message);
   return out;
 }
 
 // `'` + `extra` + n underscores + `zarn`: static text for n = 0 (no bound
 // lifetime of that form, the usual case), else stored in the arena.
-std::string_view lifetime_text(std::size_t n, bool extra, tokens::Arena& arena) {
+tokens::Str lifetime_text(std::size_t n, bool extra, tokens::Arena& arena) {
   if (n == 0) return extra ? "'_zarn" : "'zarn";
   const std::size_t underscores = n + (extra ? 1 : 0);
   const std::size_t size = 1 + underscores + 4;
@@ -46,14 +45,14 @@ std::string_view lifetime_text(std::size_t n, bool extra, tokens::Arena& arena) 
   out[0] = '\'';
   for (std::size_t i = 1; i <= underscores; ++i) out[i] = '_';
   for (std::size_t i = 0; i < 4; ++i) out[1 + underscores + i] = "zarn"[i];
-  return std::string_view(out, size);
+  return tokens::Str(out, size);
 }
 
 // `F`, or `F` behind the fewest underscores that keep its plain form apart
 // from every type and const parameter's.
-std::string_view callback_param(const Tree& t, Range params,
+tokens::Str callback_param(const Tree& t, Range params,
                                 tokens::Arena& arena) {
-  auto taken = [&](std::string_view name) {
+  auto taken = [&](tokens::Str name) {
     for (NodeId p = params.begin; p < params.end; p = t.end(p)) {
       const syntax::TokenIndex ident = param_ident(t, p);
       if (ident != syntax::kNoToken && t.token(ident).plain() == name) {
@@ -68,7 +67,7 @@ std::string_view callback_param(const Tree& t, Range params,
     char* name = arena.allocate(n + 1);
     for (std::size_t i = 0; i < n; ++i) name[i] = '_';
     name[n] = 'F';
-    if (!taken(std::string_view(name, n + 1))) return std::string_view(name, n + 1);
+    if (!taken(tokens::Str(name, n + 1))) return tokens::Str(name, n + 1);
   }
 }
 
@@ -413,9 +412,9 @@ Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
   for (NodeId a = attrs.begin; a < attrs.end; a = tree.end(a)) {
     if (!is_manual_attribute(tree, a)) continue;
     tokens::Text message;
-    if (!emit_manual_impl(prep, std::move(prep.field_usage), out.tokens,
+    if (!emit_manual_impl(prep, tokens::move(prep.field_usage), out.tokens,
                           message)) {
-      return panic(std::move(message));
+      return panic(tokens::move(message));
     }
     return out;
   }

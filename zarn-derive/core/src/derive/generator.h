@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "tokens/str.h"
 
 #include "derive/derive.h"
 #include "quote/builder.h"
@@ -64,7 +64,7 @@ struct Prepared {
   // so the shapes spell the associated type with the trait.
   bool output_variant = false;
   // The first lifetime parameter's plain name, else `_does_not_matter`.
-  std::string_view item_lifetime;
+  tokens::Str item_lifetime;
   // Plain forms of the type parameters; owned by zarnable_derive_impl.
   const syntax::IdentSet* type_param_set = nullptr;
   std::size_t underscores = 0;
@@ -75,7 +75,7 @@ struct Prepared {
   quote::Lifetime callback_lt;  // `'_` + underscores + `zarn`.
   // The callback type parameter of `transform_mut`: `F` with the fewest
   // leading underscores that keep it apart from every type parameter.
-  std::string_view callback_param;
+  tokens::Str callback_param;
 };
 
 // The identifier of a type or const parameter, or kNoToken for a lifetime

@@ -20,7 +20,6 @@
 // - anything else, type macros included (the derive cannot see into them):
 //   F must be exactly S, the type as written, and S must be 'static. Such a
 //   field is the same type at every lifetime, so it needs no conversion.
-#include <utility>
 
 #include "derive/generator.h"
 #include "derive/lifetimes.h"
@@ -35,9 +34,9 @@ using tokens::Delimiter;
 using tokens::Span;
 using tokens::TokenStream;
 
-constexpr std::string_view kRequireZarnable = "__zarn_derive_require_zarnable";
-constexpr std::string_view kRequireStatic = "__zarn_derive_require_static";
-constexpr std::string_view kRequireOutput = "__zarn_derive_require_output";
+constexpr tokens::Str kRequireZarnable = "__zarn_derive_require_zarnable";
+constexpr tokens::Str kRequireStatic = "__zarn_derive_require_static";
+constexpr tokens::Str kRequireOutput = "__zarn_derive_require_output";
 
 // `zarn::Zarnable <` L
 void trait_path(quote::Builder& b, const quote::Lifetime& l) {
@@ -178,7 +177,7 @@ void require_output_helper(quote::Builder& b, const quote::Lifetime& l) {
 // param `) { }`, the parameter being `*const &` L `T` or `&` L `mut T`.
 enum class HelperParam { ConstRef, MutRef };
 template <class Bound>
-void require_helper(quote::Builder& b, std::string_view helper,
+void require_helper(quote::Builder& b, tokens::Str helper,
                     const quote::Lifetime& l, HelperParam param,
                     Bound&& bound) {
   b.punct("#").group(Delimiter::Bracket, [](quote::Builder& b) {
@@ -203,7 +202,7 @@ void require_helper(quote::Builder& b, std::string_view helper,
 
 // `::core::mem::transmute :: <` from `,` to `> (` arg `)`
 template <class From, class To>
-void transmute(quote::Builder& b, From&& from, To&& to, std::string_view arg) {
+void transmute(quote::Builder& b, From&& from, To&& to, tokens::Str arg) {
   b.punct("::").ident("core").punct("::").ident("mem").punct("::");
   b.ident("transmute").punct("::").punct("<");
   from(b);

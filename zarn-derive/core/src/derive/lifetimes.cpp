@@ -17,7 +17,7 @@ bool is_ident_continue(unsigned char c) {
 }
 
 // `name` without its apostrophe is an optional `r#` and an identifier.
-bool is_lifetime_name(std::string_view name) {
+bool is_lifetime_name(tokens::Str name) {
   if (name.size() < 2 || name[0] != '\'') return false;
   std::size_t i = name.size() > 3 && name[1] == 'r' && name[2] == '#' ? 3 : 1;
   if (!is_ident_start(static_cast<unsigned char>(name[i]))) return false;
@@ -80,7 +80,7 @@ void ReplaceLifetime::append(quote::Builder& b, syntax::NodeId n,
                        subs.size());
 }
 
-void replace_lifetime(std::string_view lifetime, const syntax::Tree& tree,
+void replace_lifetime(tokens::Str lifetime, const syntax::Tree& tree,
                       syntax::NodeId ty, const quote::Lifetime& replacement,
                       quote::Builder& b) {
   ReplaceLifetime(tree, lifetime, replacement).append(b, ty);
@@ -90,7 +90,7 @@ tokens::Token ignored_lifetime_ident() {
   return tokens::make_ident("_does_not_matter");
 }
 
-bool custom_lt(std::string_view name, quote::Lifetime& out) {
+bool custom_lt(tokens::Str name, quote::Lifetime& out) {
   if (!is_lifetime_name(name)) return false;
   out.apostrophe = tokens::make_punct('\'', tokens::Spacing::Joint);
   out.ident = tokens::make_ident(name.substr(1));

@@ -4,7 +4,7 @@
 #ifndef ZARN_DERIVE_LIFETIMES_H_
 #define ZARN_DERIVE_LIFETIMES_H_
 
-#include <string_view>
+#include "tokens/str.h"
 
 #include "quote/builder.h"
 #include "syntax/tree.h"
@@ -20,7 +20,7 @@ namespace zarn::derive {
 // replacement are written with the extent of their new contents.
 class ReplaceLifetime {
  public:
-  ReplaceLifetime(const syntax::Tree& tree, std::string_view lifetime,
+  ReplaceLifetime(const syntax::Tree& tree, tokens::Str lifetime,
                   const quote::Lifetime& replacement)
       : tree(tree), lifetime(lifetime), replacement(replacement) {}
 
@@ -30,13 +30,13 @@ class ReplaceLifetime {
               syntax::NodeId skip = syntax::kNone) const;
 
   const syntax::Tree& tree;
-  std::string_view lifetime;  // Plain form, without the apostrophe.
+  tokens::Str lifetime;  // Plain form, without the apostrophe.
   quote::Lifetime replacement;
 };
 
 // Appends node `ty` of `tree` with every lifetime named `lifetime` (plain
 // form, no apostrophe) written as `replacement`. The tree is left untouched.
-void replace_lifetime(std::string_view lifetime, const syntax::Tree& tree,
+void replace_lifetime(tokens::Str lifetime, const syntax::Tree& tree,
                       syntax::NodeId ty, const quote::Lifetime& replacement,
                       quote::Builder& b);
 
@@ -50,7 +50,7 @@ tokens::Token ignored_lifetime_ident();
 // the lifetime's tokens (static text or text in the call's arena). Text of
 // any other form is a programming error of the caller: the result is then
 // false and the caller reports an internal failure.
-[[nodiscard]] bool custom_lt(std::string_view name, quote::Lifetime& out);
+[[nodiscard]] bool custom_lt(tokens::Str name, quote::Lifetime& out);
 
 // `'static` with the call-site span.
 quote::Lifetime static_lt();

@@ -150,7 +150,7 @@ void emit_inline(quote::Builder& b) {
 
 void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
                         TransformMutBody body) {
-  const std::string_view f = prepared.callback_param;
+  const tokens::Str f = prepared.callback_param;
   emit_inline(b);
   b.ident("fn").ident("transform_mut").punct("<").ident(f).punct(">");
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {

@@ -8,18 +8,20 @@ namespace zarn::derive {
 
 namespace {
 
-constexpr std::string_view kSuffix = "zarn";
+constexpr tokens::Str kSuffix = "zarn";
 
 // The underscore count a bound lifetime named `name` (plain, no apostrophe)
 // requires: one more than its leading underscores when the rest is exactly
 // `zarn`, else 0.
-std::size_t required_underscores(std::string_view name) {
+std::size_t required_underscores(tokens::Str name) {
   if (name.size() < kSuffix.size() ||
       name.substr(name.size() - kSuffix.size()) != kSuffix) {
     return 0;
   }
-  std::string_view rest = name.substr(0, name.size() - kSuffix.size());
-  if (rest.find_first_not_of('_') != std::string_view::npos) return 0;
+  tokens::Str rest = name.substr(0, name.size() - kSuffix.size());
+  for (char c : rest) {
+    if (c != '_') return 0;
+  }
   return rest.size() + 1;
 }
 
@@ -90,7 +92,7 @@ void Visitor::visit_type_path(syntax::NodeId n) {
   }
 }
 
-CheckResult check_type_for_parameters(std::string_view lifetime,
+CheckResult check_type_for_parameters(tokens::Str lifetime,
                                       const syntax::IdentSet& type_params,
                                       const syntax::Tree& tree,
                                       syntax::NodeId ty) {

@@ -5,7 +5,7 @@
 #define ZARN_DERIVE_VISITOR_H_
 
 #include <cstddef>
-#include <string_view>
+#include "tokens/str.h"
 
 #include "syntax/tree.h"
 
@@ -23,7 +23,7 @@ namespace zarn::derive {
 // ever turn true and min_underscores only ever grows.
 class Visitor {
  public:
-  Visitor(const syntax::Tree& tree, std::string_view lifetime,
+  Visitor(const syntax::Tree& tree, tokens::Str lifetime,
           const syntax::IdentSet& type_params)
       : tree(tree), lifetime(lifetime), type_params(type_params) {}
 
@@ -42,7 +42,7 @@ class Visitor {
   void visit_type_path(syntax::NodeId n);
 
   const syntax::Tree& tree;
-  std::string_view lifetime;            // Borrowed, plain form.
+  tokens::Str lifetime;            // Borrowed, plain form.
   const syntax::IdentSet& type_params;  // Borrowed, plain forms.
   bool uses_lifetime = false;
   bool uses_type_params = false;
@@ -58,7 +58,7 @@ struct CheckResult {
 
 // Walks a field type for the item lifetime `lifetime` (plain form) and the
 // type-parameter names `type_params`.
-CheckResult check_type_for_parameters(std::string_view lifetime,
+CheckResult check_type_for_parameters(tokens::Str lifetime,
                                       const syntax::IdentSet& type_params,
                                       const syntax::Tree& tree,
                                       syntax::NodeId ty);

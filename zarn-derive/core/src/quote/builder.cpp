@@ -10,13 +10,13 @@ static_assert(Token{}.kind == tokens::Kind::Punct &&
               Token{}.span == tokens::kCallSite && Token{}.extent == 0 &&
               Token{}.text.empty());
 
-Builder& Builder::ident_in_new_room(std::string_view text,
+Builder& Builder::ident_in_new_room(tokens::Str text,
                                     tokens::Span span) {
   make_room();
   return ident(text, span);
 }
 
-Builder& Builder::punct_in_new_room(std::string_view marks) {
+Builder& Builder::punct_in_new_room(tokens::Str marks) {
   make_room(marks.size());
   return punct(marks);
 }

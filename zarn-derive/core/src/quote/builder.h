@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "tokens/str.h"
 
 #include "syntax/tree.h"
 #include "tokens/token.h"
@@ -43,7 +43,7 @@ class Builder {
   // One identifier or keyword. `text` must outlive the stream: a string
   // literal, input text or text stored in the call's arena. A text starting
   // with `r#` becomes a raw identifier.
-  Builder& ident(std::string_view text) {
+  Builder& ident(tokens::Str text) {
     return ident(text, tokens::kCallSite);
   }
 
@@ -51,7 +51,7 @@ class Builder {
   // word resolves as well as where the compiler reports it: a name that must
   // resolve to another generated token (`self` to its parameter) must carry
   // the same span at both ends.
-  Builder& ident(std::string_view text, tokens::Span span) {
+  Builder& ident(tokens::Str text, tokens::Span span) {
     if (next_ == end_) return ident_in_new_room(text, span);
     Token* t = next_++;
     t->kind = tokens::Kind::Ident;
@@ -65,7 +65,7 @@ class Builder {
   // "=>" or "&": every character but the last is joint to the next, the last
   // is alone. Separate marks take separate calls. Each token's text views its
   // character in `marks`, which must outlive the stream (a string literal).
-  Builder& punct(std::string_view marks) {
+  Builder& punct(tokens::Str marks) {
     if (marks.size() > static_cast<std::size_t>(end_ - next_)) {
       return punct_in_new_room(marks);
     }
@@ -73,7 +73,7 @@ class Builder {
     const char* const end = c + marks.size();
     while (c != end) {
       Token* t = next_++;
-      t->text = std::string_view(c, 1);
+      t->text = tokens::Str(c, 1);
       if (++c != end) t->spacing = tokens::Spacing::Joint;
     }
     return *this;
@@ -158,8 +158,8 @@ class Builder {
   // and call again. The calls that run once per token the derive emits test
   // for the end of the room first and leave the rest to these, out of line,
   // so that they need no registers saved (at -Og they stay calls).
-  Builder& ident_in_new_room(std::string_view text, tokens::Span span);
-  Builder& punct_in_new_room(std::string_view marks);
+  Builder& ident_in_new_room(tokens::Str text, tokens::Span span);
+  Builder& punct_in_new_room(tokens::Str marks);
   Builder& token_in_new_room(const Token& token);
   // Writes a group header and returns its index, for close_group.
   std::size_t open_group(Delimiter delimiter);

@@ -6,7 +6,7 @@
 #define ZARN_SYNTAX_IDENT_SET_H_
 
 #include <cstddef>
-#include <string_view>
+#include "tokens/str.h"
 
 #include "tokens/buffer.h"
 
@@ -15,9 +15,9 @@ namespace zarn::syntax {
 class IdentSet {
  public:
   // Inserts `plain` (already without `r#`); returns false if it was present.
-  bool insert(std::string_view plain) {
+  bool insert(tokens::Str plain) {
     if (contains(plain)) return false;
-    if (plain.data() == nullptr) plain = std::string_view("", 0);
+    if (plain.data() == nullptr) plain = tokens::Str("", 0);
     entries_.push_back(plain);
     if (entries_.size() > kSmall) {
       if (2 * entries_.size() > slots_.size()) {
@@ -28,9 +28,9 @@ class IdentSet {
     }
     return true;
   }
-  bool contains(std::string_view plain) const {
+  bool contains(tokens::Str plain) const {
     if (slots_.empty()) {
-      for (std::string_view entry : entries_) {
+      for (tokens::Str entry : entries_) {
         if (entry == plain) return true;
       }
       return false;
@@ -44,19 +44,19 @@ class IdentSet {
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   // Entries in insertion order.
-  const tokens::Buffer<std::string_view>& entries() const { return entries_; }
+  const tokens::Buffer<tokens::Str>& entries() const { return entries_; }
 
  private:
   static constexpr std::size_t kSmall = 8;
 
-  static std::size_t hash(std::string_view s) {
+  static std::size_t hash(tokens::Str s) {
     std::size_t h = 14695981039346656037ull;  // FNV-1a
     for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     return h;
   }
   // Empty slots hold a view with a null data pointer; insert gives every
   // entry a non-null one.
-  void place(std::string_view s) {
+  void place(tokens::Str s) {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash(s) & mask;
     while (slots_[i].data() != nullptr) i = (i + 1) & mask;
@@ -67,11 +67,11 @@ class IdentSet {
     while (n < 4 * entries_.size()) n *= 2;
     slots_.clear();
     slots_.resize(n);
-    for (std::string_view e : entries_) place(e);
+    for (tokens::Str e : entries_) place(e);
   }
 
-  tokens::Buffer<std::string_view> entries_;
-  tokens::Buffer<std::string_view> slots_;  // Empty until the set is large.
+  tokens::Buffer<tokens::Str> entries_;
+  tokens::Buffer<tokens::Str> slots_;  // Empty until the set is large.
 };
 
 }  // namespace zarn::syntax

@@ -166,13 +166,13 @@ void climb(Parser& p, NodeId lhs, Prec min_prec, AllowStruct allow) {
   if (wrapped) p.close(lhs);
 }
 
-bool is_expr_keyword(std::string_view word) {
-  static constexpr std::string_view kWords[] = {
+bool is_expr_keyword(tokens::Str word) {
+  static constexpr tokens::Str kWords[] = {
       "true",  "false",    "self",  "Self",   "super", "crate",
       "if",    "match",    "loop",  "while",  "for",   "unsafe",
       "const", "move",     "static", "return", "break",
       "continue", "let",   "_"};
-  for (std::string_view w : kWords) {
+  for (tokens::Str w : kWords) {
     if (w == word) return true;
   }
   return false;

@@ -3,18 +3,17 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <utility>
 
 namespace zarn::syntax {
 
 namespace {
 // Joins message pieces.
-tokens::Text concat(std::initializer_list<std::string_view> pieces) {
+tokens::Text concat(std::initializer_list<tokens::Str> pieces) {
   std::size_t size = 0;
-  for (std::string_view piece : pieces) size += piece.size();
+  for (tokens::Str piece : pieces) size += piece.size();
   tokens::Text out;
   out.reserve(size);
-  for (std::string_view piece : pieces) out.append(piece);
+  for (tokens::Str piece : pieces) out.append(piece);
   return out;
 }
 }  // namespace
@@ -41,7 +40,7 @@ bool Parser::peek_group(Delimiter d, std::size_t n) const {
   return t && t->is_group(d);
 }
 
-bool Parser::peek_word(std::string_view word, std::size_t n) const {
+bool Parser::peek_word(tokens::Str word, std::size_t n) const {
   // Token::is_word, with the characters compared here: the words are short,
   // and a library comparison is several calls at -Og.
   const Token* t = n == 0 ? peek() : peek(n);
@@ -55,7 +54,7 @@ bool Parser::peek_word(std::string_view word, std::size_t n) const {
   return true;
 }
 
-bool Parser::peek_puncts(std::string_view chars, std::size_t n) const {
+bool Parser::peek_puncts(tokens::Str chars, std::size_t n) const {
   // Punctuation is never a group, so the run's tokens are adjacent. Most
   // runs asked about are not there, which the first token tells.
   const Token* t = n == 0 ? pos_ : peek(n);
@@ -102,11 +101,11 @@ const Token& Parser::fail_at_end() {
 const Token& Parser::expect_punct(char c) {
   if (failed()) return kEmptyToken;
   if (peek_punct(c)) return *pos_++;  // Never a group.
-  fail_expected(concat({"`", std::string_view(&c, 1), "`"}));
+  fail_expected(concat({"`", tokens::Str(&c, 1), "`"}));
   return kEmptyToken;
 }
 
-void Parser::expect_puncts2(std::string_view two) {
+void Parser::expect_puncts2(tokens::Str two) {
   if (failed()) return;
   if (peek_puncts(two)) {
     pos_ += 2;
@@ -115,7 +114,7 @@ void Parser::expect_puncts2(std::string_view two) {
   fail_expected(concat({"`", two, "`"}));
 }
 
-const Token& Parser::expect_word(std::string_view word) {
+const Token& Parser::expect_word(tokens::Str word) {
   if (failed()) return kEmptyToken;
   if (peek_word(word)) return *pos_++;
   fail_expected(concat({"`", word, "`"}));
@@ -162,15 +161,15 @@ void Parser::finish_group(const Parser& inner) {
   if (!failed() && !inner.at_end()) fail_at(inner.span(), "unexpected token");
 }
 
-void Parser::fail(std::string_view message) { fail_at(span(), message); }
+void Parser::fail(tokens::Str message) { fail_at(span(), message); }
 
-void Parser::fail_at(Span span, std::string_view message) {
+void Parser::fail_at(Span span, tokens::Str message) {
   if (failed()) return;
   state_->failed = true;
   state_->error.add(span, span, message);
 }
 
-void Parser::fail_expected(std::string_view what) {
+void Parser::fail_expected(tokens::Str what) {
   if (failed()) return;
   const Token* t = peek();
   if (!t) {
@@ -209,7 +208,7 @@ namespace {
 // A word of up to eight characters as one integer, its first character in
 // the highest byte used: distinct words give distinct keys, since no
 // identifier contains NUL.
-constexpr std::uint64_t pack_word(std::string_view word) {
+constexpr std::uint64_t pack_word(tokens::Str word) {
   std::uint64_t key = 0;
   for (char c : word) key = key << 8 | static_cast<unsigned char>(c);
   return key;
@@ -223,7 +222,7 @@ constexpr std::uint64_t pack_word(std::string_view word) {
 // compiler accepted it there. The parser reads them as keywords where they
 // start a construct (`dyn Trait`, `async { ... }`, `x.await`). `gen` is a
 // keyword only from the 2024 edition on.
-constexpr std::string_view kKeywords[] = {
+constexpr tokens::Str kKeywords[] = {
     "Self",  "_",        "abstract", "as",       "become",   "box",
     "break", "const",    "continue", "crate",    "do",       "else",
     "enum",  "extern",   "false",    "final",    "fn",       "for",
@@ -249,7 +248,7 @@ struct KeywordTable {
 constexpr KeywordTable kKeywordTable = [] {
   KeywordTable out{};
   out.perfect = true;
-  for (std::string_view word : kKeywords) {
+  for (tokens::Str word : kKeywords) {
     const std::uint64_t key = pack_word(word);
     std::uint64_t& slot = out.slots[keyword_slot(key)];
     if (slot != 0) out.perfect = false;
@@ -261,7 +260,7 @@ static_assert(kKeywordTable.perfect, "two keywords share a slot");
 
 }  // namespace
 
-bool is_keyword(std::string_view word) {
+bool is_keyword(tokens::Str word) {
   // Every keyword is one to eight characters long and starts with a
   // lower-case letter, `S` or `_`: that rejects type names (`Vec`, `T`) and
   // long field names before any arithmetic. The parser asks this for most

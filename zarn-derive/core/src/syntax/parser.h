@@ -14,7 +14,7 @@
 #ifndef ZARN_SYNTAX_PARSER_H_
 #define ZARN_SYNTAX_PARSER_H_
 
-#include <string_view>
+#include "tokens/str.h"
 
 #include "syntax/tree.h"
 #include "tokens/error.h"
@@ -74,8 +74,8 @@ class Parser {
   bool peek_punct(char c, std::size_t n) const;
   // A run of punctuation such as "::", "->", "..=": every character but the
   // last joint to the next.
-  bool peek_puncts(std::string_view chars, std::size_t n = 0) const;
-  bool peek_word(std::string_view word, std::size_t n = 0) const;
+  bool peek_puncts(tokens::Str chars, std::size_t n = 0) const;
+  bool peek_word(tokens::Str word, std::size_t n = 0) const;
   // An identifier that is not a keyword (raw identifiers always qualify).
   bool peek_ident(std::size_t n = 0) const;
   // `'` joint to an identifier.
@@ -106,8 +106,8 @@ class Parser {
   // Takes the expected token or records "expected `x`" (and returns an empty
   // punctuation token).
   const Token& expect_punct(char c);
-  void expect_puncts2(std::string_view two);  // "::", "->", "=>", ".."
-  const Token& expect_word(std::string_view word);
+  void expect_puncts2(tokens::Str two);  // "::", "->", "=>", ".."
+  const Token& expect_word(tokens::Str word);
   const Token& expect_ident();
   // Takes a group with this delimiter and returns it, or records an error.
   // Give it to group() for a parser over its contents.
@@ -129,7 +129,7 @@ class Parser {
   bool failed() const { return state_->failed; }
   ParseState& state() const { return *state_; }
   const Error& error() const { return state_->error; }
-  Error take_error() { return std::move(state_->error); }
+  Error take_error() { return tokens::move(state_->error); }
   // Forgets the error: a failed attempt at one reading of the input, which
   // the caller is about to parse another way, must not end the parse. Only
   // for an attempt begun when no error had been recorded.
@@ -140,10 +140,10 @@ class Parser {
   // Records an error at the current token (or the end span); the first error
   // wins. Messages read "expected type, found `+`", "unexpected token",
   // "unexpected end of input, expected ...".
-  void fail(std::string_view message);
-  void fail_at(Span span, std::string_view message);
+  void fail(tokens::Str message);
+  void fail_at(Span span, tokens::Str message);
   // "expected X, found `y`" / "unexpected end of input, expected X".
-  void fail_expected(std::string_view what);
+  void fail_expected(tokens::Str what);
   // Requires that the whole run was consumed.
   void expect_end();
 
@@ -191,7 +191,7 @@ tokens::Text describe(const Token& token);
 // True for words that cannot be identifiers in any edition (the strict and
 // reserved keywords, and `_`). `async`, `await`, `dyn` and `try`, keywords
 // only from the 2018 edition on, are identifiers here.
-bool is_keyword(std::string_view word);
+bool is_keyword(tokens::Str word);
 
 }  // namespace zarn::syntax
 

@@ -1,7 +1,7 @@
 // Building the structure description and writing match patterns.
 #include "syntax/structure.h"
 
-#include <string_view>
+#include "tokens/str.h"
 
 #include "syntax/views.h"
 #include "tokens/error.h"
@@ -25,13 +25,13 @@ Span field_span(const Tree& tree, const FieldView& field) {
 
 // `__binding_<i>`: static text for the first ten, which most variants stay
 // within, else written straight into the arena.
-std::string_view binding_name(std::uint32_t i, tokens::Arena& arena) {
-  constexpr std::string_view kPrefix = "__binding_";
+tokens::Str binding_name(std::uint32_t i, tokens::Arena& arena) {
+  constexpr tokens::Str kPrefix = "__binding_";
   static constexpr char kFirstTen[] =
       "__binding_0__binding_1__binding_2__binding_3__binding_4"
       "__binding_5__binding_6__binding_7__binding_8__binding_9";
   if (i < 10) {
-    return std::string_view(kFirstTen + i * (kPrefix.size() + 1),
+    return tokens::Str(kFirstTen + i * (kPrefix.size() + 1),
                             kPrefix.size() + 1);
   }
   char digits[10];
@@ -41,11 +41,11 @@ std::string_view binding_name(std::uint32_t i, tokens::Arena& arena) {
     i /= 10;
   } while (i != 0);
   char* out = arena.allocate(kPrefix.size() + n);
-  kPrefix.copy(out, kPrefix.size());
+  __builtin_memcpy(out, kPrefix.data(), kPrefix.size());
   for (std::size_t k = 0; k < n; ++k) {
     out[kPrefix.size() + k] = digits[n - 1 - k];
   }
-  return std::string_view(out, kPrefix.size() + n);
+  return tokens::Str(out, kPrefix.size() + n);
 }
 
 // The number of fields of a FieldsNamed or FieldsUnnamed node (0 for kNone).

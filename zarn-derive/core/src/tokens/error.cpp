@@ -28,24 +28,24 @@ void Error::add(Span start, Span end, Text text) {
     std::size_t cap = cap_ == 0 ? 1 : 2 * cap_;
     Message* grown = new Message[cap];
     for (std::size_t i = 0; i < size_; ++i) {
-      grown[i] = std::move(messages_[i]);
+      grown[i] = tokens::move(messages_[i]);
     }
     delete[] messages_;
     messages_ = grown;
     cap_ = cap;
   }
-  messages_[size_++] = Message{start, end, std::move(text)};
+  messages_[size_++] = Message{start, end, tokens::move(text)};
 }
 
 void Error::combine(Error other) {
   for (std::size_t i = 0; i < other.size_; ++i) {
     Message& m = other.messages_[i];
-    add(m.start, m.end, std::move(m.text));
+    add(m.start, m.end, tokens::move(m.text));
   }
 }
 
-std::string_view Error::text() const {
-  return size_ == 0 ? std::string_view() : messages_[0].text.view();
+tokens::Str Error::text() const {
+  return size_ == 0 ? tokens::Str() : messages_[0].text.view();
 }
 
 bool Error::operator==(const Error& other) const {
@@ -71,7 +71,7 @@ void Error::to_compile_error(TokenStream& out, Arena& arena) const {
   }
 }
 
-Text string_literal(std::string_view value) {
+Text string_literal(tokens::Str value) {
   static const char kHex[] = "0123456789abcdef";
   Text out;
   out.reserve(value.size() + 2);

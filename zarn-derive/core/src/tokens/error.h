@@ -3,7 +3,6 @@
 #ifndef ZARN_TOKENS_ERROR_H_
 #define ZARN_TOKENS_ERROR_H_
 
-#include <utility>
 
 #include "tokens/text.h"
 #include "tokens/token.h"
@@ -32,12 +31,12 @@ class Error {
   };
 
   Error() = default;
-  Error(Span span, Text text) { add(span, span, std::move(text)); }
+  Error(Span span, Text text) { add(span, span, tokens::move(text)); }
   Error(Span start, Span end, Text text) {
-    add(start, end, std::move(text));
+    add(start, end, tokens::move(text));
   }
   Error(const Error& other) { *this = other; }
-  Error(Error&& other) noexcept { *this = std::move(other); }
+  Error(Error&& other) noexcept { *this = tokens::move(other); }
   Error& operator=(const Error& other);
   Error& operator=(Error&& other) noexcept;
   ~Error() { delete[] messages_; }
@@ -47,7 +46,7 @@ class Error {
   bool empty() const { return size_ == 0; }
   Messages messages() const { return {messages_, size_}; }
   // The first message, or empty.
-  std::string_view text() const;
+  tokens::Str text() const;
 
   // `::core::compile_error! { "message" }` per message: the path tokens and
   // `!` carry the start span, the brace group and the literal the end span.
@@ -66,7 +65,7 @@ class Error {
 
 // The text of a Rust string literal with this value: quotes added, and `"`,
 // `\`, control characters and NUL escaped.
-Text string_literal(std::string_view value);
+Text string_literal(tokens::Str value);
 
 }  // namespace zarn::tokens
 

@@ -4,7 +4,7 @@
 #ifndef ZARN_TOKENS_TEXT_H_
 #define ZARN_TOKENS_TEXT_H_
 
-#include <string_view>
+#include "tokens/str.h"
 
 #include "tokens/buffer.h"
 
@@ -13,14 +13,17 @@ namespace zarn::tokens {
 class Text {
  public:
   Text() = default;
-  Text(std::string_view s) { append(s); }  // NOLINT: converts like std::string.
-  Text(const char* s) : Text(std::string_view(s)) {}
+  template <StringLike S>
+  Text(const S& s) {  // NOLINT: converts like std::string.
+    append(Str(s));
+  }
+  Text(const char* s) : Text(Str(s)) {}
 
-  Text& append(std::string_view s) {
+  Text& append(Str s) {
     chars_.append(s.data(), s.data() + s.size());
     return *this;
   }
-  Text& operator+=(std::string_view s) { return append(s); }
+  Text& operator+=(Str s) { return append(s); }
   Text& operator+=(char c) {
     chars_.push_back(c);
     return *this;
@@ -42,22 +45,18 @@ class Text {
   void clear() { chars_.clear(); }
   void reserve(std::size_t n) { chars_.reserve(n); }
 
-  std::string_view view() const {
-    return std::string_view(chars_.data(), chars_.size());
-  }
-  operator std::string_view() const { return view(); }  // NOLINT
+  Str view() const { return Str(chars_.data(), chars_.size()); }
   const char* data() const { return chars_.data(); }
   std::size_t size() const { return chars_.size(); }
   bool empty() const { return chars_.empty(); }
 
-  friend bool operator==(const Text& a, const Text& b) {
-    return a.view() == b.view();
-  }
-  friend bool operator==(const Text& a, std::string_view b) {
-    return a.view() == b;
+  // Against any string (Text, Str, std::string, std::string_view).
+  template <StringLike S>
+  friend bool operator==(const Text& a, const S& b) {
+    return a.view() == Str(b);
   }
   friend bool operator==(const Text& a, const char* b) {
-    return a.view() == std::string_view(b);
+    return a.view() == Str(b);
   }
 
  private:

@@ -97,11 +97,11 @@ char* Arena::allocate(std::size_t n) {
   return out;
 }
 
-std::string_view Arena::store(std::string_view text) {
+tokens::Str Arena::store(tokens::Str text) {
   if (text.empty()) return {};
   char* out = allocate(text.size());
   std::memcpy(out, text.data(), text.size());
-  return std::string_view(out, text.size());
+  return tokens::Str(out, text.size());
 }
 
 }  // namespace zarn::tokens

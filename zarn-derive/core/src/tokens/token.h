@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "tokens/str.h"
 
 #include "tokens/buffer.h"
 
@@ -40,10 +40,10 @@ struct Token {
   std::uint32_t extent = 0;  // Group only: tokens inside, at every depth.
   // Ident: as written, `r#` included. Punct: the one character. Literal: the
   // exact source text. Group: empty.
-  std::string_view text;
+  tokens::Str text;
 
   // The identifier without a leading `r#`.
-  std::string_view plain() const {
+  tokens::Str plain() const {
     return raw && text.size() > 2 ? text.substr(2) : text;
   }
   char ch() const { return text.empty() ? '\0' : text[0]; }
@@ -56,7 +56,7 @@ struct Token {
   // A keyword or a fixed word: a non-raw identifier with exactly this text.
   // The first characters are compared before the rest: most words asked
   // about differ from the token there, and this is asked very often.
-  bool is_word(std::string_view word) const {
+  bool is_word(tokens::Str word) const {
     return kind == Kind::Ident && !raw && text.size() == word.size() &&
            !text.empty() && text[0] == word[0] && text == word;
   }
@@ -66,7 +66,7 @@ struct Token {
 
 // The constructors are inline: the decoder and the token builder make one
 // token per call, and a call per token costs more than the work.
-inline Token make_ident(std::string_view text, Span span = kCallSite) {
+inline Token make_ident(tokens::Str text, Span span = kCallSite) {
   Token t;
   t.kind = Kind::Ident;
   t.span = span;
@@ -88,11 +88,11 @@ inline Token make_punct(char c, Spacing spacing, Span span = kCallSite) {
   t.spacing = spacing;
   t.span = span;
   unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 0x20 && u < 0x7f) t.text = std::string_view(&kAsciiMarks[u - 0x20], 1);
+  if (u >= 0x20 && u < 0x7f) t.text = tokens::Str(&kAsciiMarks[u - 0x20], 1);
   return t;
 }
 
-inline Token make_literal(std::string_view text, Span span = kCallSite) {
+inline Token make_literal(tokens::Str text, Span span = kCallSite) {
   Token t;
   t.kind = Kind::Literal;
   t.span = span;
@@ -211,7 +211,7 @@ class Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
-  std::string_view store(std::string_view text);
+  tokens::Str store(tokens::Str text);
   // Room for n characters that the caller fills before reading the view.
   char* allocate(std::size_t n);
 
