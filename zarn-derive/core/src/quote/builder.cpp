@@ -56,15 +56,25 @@ void Builder::close_group(std::size_t at) {
   out_.tokens[at].extent = static_cast<std::uint32_t>(size() - at - 1);
 }
 
+// A run of default tokens that room is copied from, a block at a time.
+constexpr std::size_t kRoom = 64;
+constexpr Token kDefaultRoom[kRoom] = {};
+
 void Builder::make_room(std::size_t n) {
   // A fixed amount of room, or what a long run of copied tokens needs: the
-  // vector's own growth keeps appending amortised, and giving the room back
+  // buffer's own growth keeps appending amortised, and giving the room back
   // (stream()) then costs nothing more than taking it again.
-  constexpr std::size_t kRoom = 64;
   const std::size_t used = size();
-  out_.tokens.resize(used + (n > kRoom ? n : kRoom));
-  next_ = out_.tokens.data() + used;
-  end_ = out_.tokens.data() + out_.tokens.size();
+  const std::size_t room = n > kRoom ? n : kRoom;
+  out_.tokens.resize(used);
+  Token* const first = out_.tokens.extend(room);
+  for (std::size_t done = 0; done < room; done += kRoom) {
+    const std::size_t run = room - done < kRoom ? room - done : kRoom;
+    __builtin_memcpy(static_cast<void*>(first + done), kDefaultRoom,
+                     run * sizeof(Token));
+  }
+  next_ = first;
+  end_ = first + room;
 }
 
 Builder& Builder::append(const Token* begin, const Token* end) {

@@ -66,7 +66,11 @@ class Builder {
   // is alone. Separate marks take separate calls. Each token's text views its
   // character in `marks`, which must outlive the stream (a string literal).
   Builder& punct(tokens::Str marks) {
-    if (marks.size() > static_cast<std::size_t>(end_ - next_)) {
+    // The room left in bytes: a difference in tokens would divide by the
+    // token's size on every call.
+    if (marks.size() * sizeof(Token) >
+        static_cast<std::size_t>(reinterpret_cast<const char*>(end_) -
+                                 reinterpret_cast<const char*>(next_))) {
       return punct_in_new_room(marks);
     }
     const char* c = marks.data();
@@ -166,8 +170,8 @@ class Builder {
   // Closes the group whose header is at `at`.
   void close_group(std::size_t at);
   // Adds room for at least `n` tokens at the end of the stream; next_ and
-  // end_ then span it. The room holds default tokens (the stream's resize
-  // value-initialises them), which the calls above write only in part.
+  // end_ then span it. The room holds default tokens (copied from a static
+  // run of them), which the calls above write only in part.
   void make_room(std::size_t n = 1);
   // Gives the room back: the stream ends at the last token written.
   void sync() {

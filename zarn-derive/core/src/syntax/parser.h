@@ -61,7 +61,8 @@ class Parser {
       : pos_(cursor.position()),
         end_(cursor.end()),
         end_span_(cursor.end_span()),
-        state_(state) {}
+        state_(state),
+        tree_(state->tree) {}
 
   // --- Looking ahead (never fails) ---------------------------------------
   // The parser asks these for almost every token, several times. The forms
@@ -89,14 +90,19 @@ class Parser {
   Cursor cursor() const { return Cursor(pos_, end_, end_span_); }
   // The index of the token at the parser's position (at the end: of the
   // token after the run).
-  TokenIndex index() const { return tree().index_of(pos_); }
+  [[gnu::always_inline]] TokenIndex index() const {
+    return tree_->index_of(pos_);
+  }
 
   // --- Nodes -----------------------------------------------------------------
-  Tree& tree() const { return *state_->tree; }
-  // Opens a node that starts at the current token.
-  NodeId open(Kind kind) { return tree().open(kind, index()); }
+  Tree& tree() const { return *tree_; }
+  // Opens a node that starts at the current token. Both run once per node
+  // and are inlined at every level (-Og included).
+  [[gnu::always_inline]] NodeId open(Kind kind) {
+    return tree_->open(kind, index());
+  }
   // Closes it after the last token consumed.
-  void close(NodeId n) { tree().close(n, index()); }
+  [[gnu::always_inline]] void close(NodeId n) { tree_->close(n, index()); }
 
   // --- Consuming -----------------------------------------------------------
   // Takes one token tree (a group is taken whole; see group()) and returns
@@ -184,6 +190,7 @@ class Parser {
   const Token* end_;
   Span end_span_;
   ParseState* state_;
+  Tree* tree_;  // state_->tree, which is set before any parser is made.
 };
 
 // Describes a token for messages: `+`, `foo`, `"lit"`, `(`.

@@ -130,7 +130,7 @@ class Tree {
   }
   // Ends node `n`: its descendants are the nodes appended since open(), its
   // last token is `last` (exclusive).
-  void close(NodeId n, TokenIndex last) {
+  [[gnu::always_inline]] void close(NodeId n, TokenIndex last) {
     nodes_[n].size = count_ - n - 1;
     nodes_[n].last = last;
   }
