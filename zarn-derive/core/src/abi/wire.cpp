@@ -42,6 +42,30 @@ class Ends {
   tokens::Buffer<std::size_t> more_;
 };
 
+// memcpy for the short texts of identifiers: two overlapping fixed-size
+// copies, which compile to a few moves at every level, where a call of
+// memcpy costs more than the copy.
+[[gnu::always_inline]] inline void copy_text(char* to, const char* from,
+                                             std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    __builtin_memcpy(&head, from, 8);
+    __builtin_memcpy(&tail, from + n - 8, 8);
+    __builtin_memcpy(to, &head, 8);
+    __builtin_memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    __builtin_memcpy(&head, from, 4);
+    __builtin_memcpy(&tail, from + n - 4, 4);
+    __builtin_memcpy(to, &head, 4);
+    __builtin_memcpy(to + n - 4, &tail, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else {
+    __builtin_memcpy(to, from, n);
+  }
+}
+
 tokens::Text at(std::size_t index, tokens::Str what) {
   tokens::Text out = "record ";
   out.append_number(index);
@@ -195,7 +219,7 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
         r->a = static_cast<std::uint32_t>(offset);
         r->b = static_cast<std::uint32_t>(size);
         r->c = 0;
-        std::memcpy(text + offset, t.text.data(), size);
+        copy_text(text + offset, t.text.data(), size);
         offset += size;
         break;
       }

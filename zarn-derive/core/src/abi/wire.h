@@ -13,21 +13,21 @@
 
 namespace zarn::abi {
 
-// Whether `c` is a punctuation character the host accepts in a Punct: a bit
-// test in a mask of the characters' codes, as both directions ask once per
+// Whether `c` is a punctuation character the host accepts in a Punct: one
+// load from a table of the ASCII codes, as both directions ask once per
 // punctuation token (inlined, so that -Og makes no call of it).
-inline constexpr std::uint64_t host_punct_mask(int half) {
-  std::uint64_t mask = 0;
-  for (const char* c = "=<>!~+-*/%^&|@.,;:#$?'"; *c != '\0'; ++c) {
-    if (*c / 64 == half) mask |= std::uint64_t{1} << (*c % 64);
+struct HostPunctTable {
+  bool accepts[128] = {};
+  constexpr HostPunctTable() {
+    for (const char* c = "=<>!~+-*/%^&|@.,;:#$?'"; *c != '\0'; ++c) {
+      accepts[static_cast<unsigned char>(*c)] = true;
+    }
   }
-  return mask;
-}
-inline constexpr std::uint64_t kHostPunctMask[2] = {host_punct_mask(0),
-                                                    host_punct_mask(1)};
+};
+inline constexpr HostPunctTable kHostPunct;
 [[gnu::always_inline]] inline bool is_host_punct(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
-  return u < 128 && ((kHostPunctMask[u / 64] >> (u % 64)) & 1) != 0;
+  return u < 128 && kHostPunct.accepts[u];
 }
 
 // Decodes `n` records into `out` (replaced; reserved once, no allocation per
