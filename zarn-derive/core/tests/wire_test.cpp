@@ -81,6 +81,32 @@ TEST(WireTest, EncodeDecodeIsExact) {
   }
 }
 
+// Texts of every short length (each copied by a different path) and texts
+// longer than the room taken ahead for them, which makes the arena grow.
+TEST(WireTest, EncodeCopiesTextsOfEveryLength) {
+  std::string all;
+  for (std::size_t n = 1; n <= 40; ++n) {
+    for (std::size_t i = 0; i < n; ++i) all += static_cast<char>('a' + (n + i) % 26);
+  }
+  all += std::string(700, 'z');
+  TokenStream stream;
+  std::size_t at = 0;
+  for (std::size_t n = 1; n <= 40; at += n, ++n) {
+    stream.push(tokens::make_ident(std::string_view(all).substr(at, n)));
+  }
+  stream.push(tokens::make_literal(std::string_view(all).substr(at)));
+  stream.push(tokens::make_ident(std::string_view(all).substr(0, 1)));
+  Encoded encoded;
+  ASSERT_EQ(encode(stream, encoded), "");
+  EXPECT_EQ(std::string_view(encoded.text.data(), encoded.text.size()),
+            all + all.substr(0, 1));
+  TokenStream decoded;
+  ASSERT_EQ(decode(encoded.records.data(), encoded.records.size(),
+                   encoded.text.data(), encoded.text.size(), decoded),
+            "");
+  EXPECT_EQ(decoded, stream);
+}
+
 TEST(WireTest, EchoThroughTheEntryIsExact) {
   TokenStream input = fixture();
   EntryCall call(ZARN_OP_ECHO, input);
