@@ -15,15 +15,15 @@ use std::path::Path;
 use std::process::{Child, Command};
 
 // -Og, chosen by measuring compile time against run time (g++ 12, all the
-// derive's files in one unit): they compile in 0.50 s at -O0, 0.75 s at -Og
-// and 1.2 s at -O1. Hot files at -O1 with the rest at -O0 need units of
-// their own and compile more slowly than -Og everywhere. -Og leaves out
-// inlining a static function into its only caller, which at -O1 makes the
-// code smaller and faster and the compile no slower; it is asked for here.
-// clang lacks that flag and would warn, so its warning is turned off, which
-// g++ takes silently. Flags from CXXFLAGS come later and so can choose
-// another level.
-const OPT_LEVEL: &str = "-Og -finline-functions-called-once -Wno-ignored-optimization-argument";
+// derive's files in one unit): they compile in 0.5 s at -O0, 0.65 s at -Og
+// and 1.25 s at -O1, and the core takes 2.8 us an item at -Og against 2.4 us
+// at -O1. -Og leaves out two kinds of inlining that higher levels do, a static
+// function into its only caller and small functions into their callers;
+// asked for here, they make the code smaller and about 5 % faster and the
+// compile no slower. clang lacks the first and would warn, so that warning
+// is turned off, which g++ takes silently. Flags from CXXFLAGS come later
+// and so can choose another level.
+const OPT_LEVEL: &str = "-Og -finline-functions-called-once -finline-small-functions -Wno-ignored-optimization-argument";
 
 /// The bytes of source that g++ compiles at OPT_LEVEL in the time that a
 /// unity unit spends on starting the compiler and on the headers every file
