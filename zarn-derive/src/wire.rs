@@ -1,5 +1,5 @@
 // The bridge between the host's token streams and the C++ core, and the only
-// module with `unsafe`. A stream is flattened into preorder records plus one
+// file with `unsafe`. A stream is flattened into preorder records plus one
 // text arena (the form core/include/zarn/abi.h describes), handed to
 // `zarn_entry` once, and the answer is rebuilt into host tokens. Both walks
 // use explicit stacks, so nesting depth costs no native stack.
@@ -18,9 +18,8 @@ use std::os::raw::{c_char, c_void};
 use std::str::FromStr as _;
 
 /// What the core does with the tokens.
-#[derive(Clone, Copy)]
 #[allow(dead_code)] // each crate that shares this module uses one of them
-pub enum Op {
+pub(crate) enum Op {
     /// Expands `#[derive(Zarnable)]`.
     Derive = 0,
     /// Sends the tokens back unchanged (the bridge's own tests).
@@ -101,14 +100,14 @@ extern "C" {
 /// the input stream itself; only that keeps the invisible groups of its top
 /// level parsed as one unit, since the compiler treats an invisible group
 /// that a proc macro hands back as transparent.
-pub fn call(op: Op, input: TokenStream) -> TokenStream {
+pub(crate) fn call(op: Op, input: TokenStream) -> TokenStream {
     call_with(op, input, Reuse::Equal)
 }
 
 /// Whether the answer reuses the input's token objects.
-#[derive(Clone, Copy, PartialEq, Eq)]
+#[derive(Clone, Copy)]
 #[allow(dead_code)] // `Never` serves the bridge tests only
-pub enum Reuse {
+pub(crate) enum Reuse {
     /// Trees equal to input trees are the input objects (what `call` does).
     Equal,
     /// Every tree is built anew from the records, so that the bridge tests
@@ -116,13 +115,13 @@ pub enum Reuse {
     Never,
 }
 
-pub fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream {
+pub(crate) fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream {
     let mut input_side = Flattened::new();
     let reusing = matches!(reuse, Reuse::Equal);
     let whole = if reusing { Some(input.clone()) } else { None };
     input_side.flatten(input);
 
-    let mut out = Output(RawOutput {
+    let mut out = RawOutput {
         tokens: std::ptr::null(),
         n_tokens: 0,
         text: std::ptr::null(),
@@ -130,7 +129,7 @@ pub fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream {
         message: std::ptr::null(),
         n_message: 0,
         owner: std::ptr::null_mut(),
-    });
+    };
     // SAFETY: the record and text pointers come from live Vec buffers of
     // exactly the given lengths, which the core only reads and only during
     // the call; `out` is a valid, exclusive zarn_output. The core catches
@@ -143,31 +142,40 @@ pub fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream {
             input_side.records.len(),
             input_side.text.0.as_ptr().cast(),
             input_side.text.0.len(),
-            &mut out.0,
+            &mut out,
         )
     };
+    // What the answer holds is copied into Vecs of the shim's own and the
+    // core's memory freed before any of it is checked, so that no panic below
+    // leaves it behind.
     if status != STATUS_OK {
-        // The panic unwinds through `out`, whose drop frees the message.
-        let message = String::from_utf8_lossy(out.bytes(out.0.message, out.0.n_message));
+        // SAFETY: zarn_entry filled `out`, which is freed once, right after.
+        let message = unsafe { copy_bytes(out.message, out.n_message) };
+        unsafe { zarn_output_free(&mut out) };
+        let Some(message) = message else { malformed(0, "text pointer null") };
+        let message = String::from_utf8_lossy(&message);
         let message: &str = match &message {
             Cow::Borrowed(message) => message,
             Cow::Owned(message) => message.as_str(),
         };
         panic!("{message}");
     }
-    let records = out.records();
-    let text = match std::str::from_utf8(out.bytes(out.0.text, out.0.n_text)) {
-        Ok(text) => text,
-        Err(_) => malformed(0, "text arena is not UTF-8"),
-    };
-    input_side.rebuild(records, text, whole)
+    // SAFETY: as above.
+    let (records, text) = unsafe { (copy_records(out.tokens, out.n_tokens), copy_bytes(out.text, out.n_text)) };
+    unsafe { zarn_output_free(&mut out) };
+    let Some(mut records) = records else { malformed(0, "record pointer null or misaligned") };
+    let Some(text) = text else { malformed(0, "text pointer null") };
+    if std::str::from_utf8(&text).is_err() {
+        malformed(0, "text arena is not UTF-8");
+    }
+    input_side.rebuild(&mut records, &text, whole)
 }
 
 /// Rebuilds a deliberately malformed answer, the `case`-th of a few faults
 /// a buggy core could make, for the shim's own tests (the test echo macros
 /// include this module): each must end in the panic of `malformed`.
 #[allow(dead_code)]
-pub fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
+pub(crate) fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
     let mut side = Flattened::new();
     side.flatten(input);
     let (kind, span, a, b) = match case {
@@ -177,46 +185,59 @@ pub fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
         _ => (200, 0, 0, 0),              // an unknown kind
     };
     let record = RawToken { kind, flags: 0, reserved: 0, span, a, b, c: 0 };
-    side.rebuild(&[record], "ab", None)
+    side.rebuild(&mut [record], b"ab", None)
 }
 
-/// The core's answer; freed on drop, also when rebuilding panics.
-struct Output(RawOutput);
+// The answer is copied out element by element rather than viewed as a slice:
+// the copy instantiates only what the shim's own Vecs already use, where a
+// slice over foreign memory brings in the standard checks of
+// `slice::from_raw_parts`.
 
-impl Output {
-    fn records(&self) -> &[RawToken] {
-        let (ptr, n) = (self.0.tokens, self.0.n_tokens);
-        if n == 0 {
-            return &[];
-        }
-        let address = ptr as usize;
-        if address == 0 || address % std::mem::align_of::<RawToken>() != 0 {
-            malformed(0, "record pointer null or misaligned");
-        }
-        // SAFETY: the core keeps n_tokens initialised, aligned (checked above)
-        // records at `tokens` alive and unchanged until zarn_output_free,
-        // which only Drop calls, after every borrow of `self` has ended.
-        unsafe { std::slice::from_raw_parts(ptr, n) }
+/// The `n` records at `ptr`, or None when `ptr` is null or misaligned (and
+/// `n` is not 0).
+///
+/// # Safety
+/// Unless null or misaligned, `ptr` points to `n` initialised records that
+/// stay alive and unchanged during the call.
+unsafe fn copy_records(ptr: *const RawToken, n: usize) -> Option<Vec<RawToken>> {
+    let mut records = Vec::with_capacity(n);
+    if n == 0 {
+        return Some(records);
     }
-
-    fn bytes(&self, ptr: *const c_char, n: usize) -> &[u8] {
-        if n == 0 {
-            return &[];
-        }
-        if ptr as usize == 0 {
-            malformed(0, "text pointer null");
-        }
-        // SAFETY: as for records(); bytes have no alignment requirement.
-        unsafe { std::slice::from_raw_parts(ptr.cast::<u8>(), n) }
+    let address = ptr as usize;
+    // Alignments are powers of two.
+    if address == 0 || address & (std::mem::align_of::<RawToken>() - 1) != 0 {
+        return None;
     }
+    let mut i = 0;
+    while i < n {
+        // SAFETY: i < n, and the caller keeps the n records valid.
+        records.push(unsafe { *ptr.add(i) });
+        i += 1;
+    }
+    Some(records)
 }
 
-impl Drop for Output {
-    fn drop(&mut self) {
-        // SAFETY: self.0 was filled by zarn_entry and is freed exactly once,
-        // here; zarn_output_free also accepts the zeroed struct.
-        unsafe { zarn_output_free(&mut self.0) }
+/// The `n` bytes at `ptr`, or None when `ptr` is null (and `n` is not 0).
+///
+/// # Safety
+/// Unless null, `ptr` points to `n` initialised bytes that stay alive and
+/// unchanged during the call.
+unsafe fn copy_bytes(ptr: *const c_char, n: usize) -> Option<Vec<u8>> {
+    let mut bytes = Vec::with_capacity(n);
+    if n == 0 {
+        return Some(bytes);
     }
+    if ptr as usize == 0 {
+        return None;
+    }
+    let mut i = 0;
+    while i < n {
+        // SAFETY: as for copy_records; bytes have no alignment requirement.
+        bytes.push(unsafe { *ptr.add(i) } as u8);
+        i += 1;
+    }
+    Some(bytes)
 }
 
 fn malformed(index: usize, what: &str) -> ! {
@@ -229,16 +250,20 @@ fn too_large() -> ! {
 }
 
 /// What a span handle stands for: its span and, for the handle of a whole
-/// token tree, the host's object and its input record.
+/// token tree, its input record.
 struct Origin {
     span: Span,
-    tree: Option<TokenTree>,
     record: u32,
 }
 
 /// `Origin::record` of a handle that names no record (the call site, and a
 /// group's opening and closing delimiter).
 const NO_RECORD: u32 = u32::MAX;
+
+/// `RawToken::reserved` in the shim's copy of an answer, which the core
+/// leaves 0: marks a record whose whole token tree repeats an input tree
+/// (see `Flattened::mark_unchanged`).
+const UNCHANGED: u16 = 1;
 
 /// The text arena of the input: the host writes an identifier's or a
 /// literal's text straight into it through `fmt::Write`.
@@ -289,7 +314,7 @@ impl fmt::Write for Arena {
 /// A group being read by `flatten`: its contents still to read and the
 /// index of its header record (`usize::MAX` for the input stream itself).
 struct Open {
-    trees: token_stream::IntoIter,
+    rest: token_stream::IntoIter,
     header: usize,
 }
 
@@ -303,9 +328,11 @@ struct Frame {
     span: Span,
 }
 
-/// The input in record form, and the table that maps its handles back.
+/// The input in record form, and the tables that map its handles back.
 struct Flattened {
     records: Vec<RawToken>,
+    /// The host's token tree of each record, at the same index.
+    trees: Vec<TokenTree>,
     text: Arena,
     /// Indexed by span handle; 0 is the call site.
     origins: Vec<Origin>,
@@ -314,19 +341,23 @@ struct Flattened {
 impl Flattened {
     fn new() -> Self {
         let mut origins = Vec::with_capacity(256);
-        origins.push(Origin { span: Span::call_site(), tree: None, record: NO_RECORD });
-        Flattened { records: Vec::with_capacity(256), text: Arena(Vec::with_capacity(2048)), origins }
+        origins.push(Origin { span: Span::call_site(), record: NO_RECORD });
+        Flattened {
+            records: Vec::with_capacity(256),
+            trees: Vec::with_capacity(256),
+            text: Arena(Vec::with_capacity(2048)),
+            origins,
+        }
     }
 
-    /// A new handle for `span`; `tree` is the token tree it is the span of,
-    /// if any, whose record comes next.
-    fn handle(&mut self, span: Span, tree: Option<TokenTree>) -> u32 {
+    /// A new handle for `span`, the span of the tree of input record
+    /// `record` or of no tree (NO_RECORD).
+    fn handle(&mut self, span: Span, record: u32) -> u32 {
         let handle = self.origins.len();
         if handle > u32::MAX as usize {
             too_large();
         }
-        let record = if tree.is_some() { self.records.len() as u32 } else { NO_RECORD };
-        self.origins.push(Origin { span, tree, record });
+        self.origins.push(Origin { span, record });
         handle as u32
     }
 
@@ -343,10 +374,10 @@ impl Flattened {
 
     fn flatten(&mut self, input: TokenStream) {
         let mut stack = Vec::with_capacity(16);
-        stack.push(Open { trees: input.into_iter(), header: usize::MAX });
+        stack.push(Open { rest: input.into_iter(), header: usize::MAX });
         while !stack.is_empty() {
             let top = stack.len() - 1;
-            let tree = match stack.as_mut_slice()[top].trees.next() {
+            let tree = match stack.as_mut_slice()[top].rest.next() {
                 Some(tree) => tree,
                 None => {
                     let header = stack.as_slice()[top].header;
@@ -361,30 +392,35 @@ impl Flattened {
                     continue;
                 }
             };
+            // The index of the tree's record, which comes next.
+            let index = self.records.len() as u32;
             let mut record = RawToken { kind: 0, flags: 0, reserved: 0, span: 0, a: 0, b: 0, c: 0 };
-            match tree {
+            let contents = match &tree {
                 TokenTree::Ident(ident) => {
-                    let (start, len) = self.write_text(&ident);
+                    let (start, len) = self.write_text(ident);
                     let text = self.text.0.as_slice();
                     let raw = len >= 2 && text[start as usize] == b'r' && text[start as usize + 1] == b'#';
                     record.kind = KIND_IDENT;
                     record.flags = if raw { FLAG_RAW } else { 0 };
-                    record.span = self.handle(ident.span(), Some(TokenTree::Ident(ident)));
+                    record.span = self.handle(ident.span(), index);
                     record.a = start;
                     record.b = len;
+                    None
                 }
                 TokenTree::Punct(punct) => {
                     record.kind = KIND_PUNCT;
                     record.flags = if matches!(punct.spacing(), Spacing::Joint) { FLAG_JOINT } else { 0 };
                     record.a = punct.as_char() as u32;
-                    record.span = self.handle(punct.span(), Some(TokenTree::Punct(punct)));
+                    record.span = self.handle(punct.span(), index);
+                    None
                 }
                 TokenTree::Literal(literal) => {
-                    let (start, len) = self.write_text(&literal);
+                    let (start, len) = self.write_text(literal);
                     record.kind = KIND_LITERAL;
-                    record.span = self.handle(literal.span(), Some(TokenTree::Literal(literal)));
+                    record.span = self.handle(literal.span(), index);
                     record.a = start;
                     record.b = len;
+                    None
                 }
                 TokenTree::Group(group) => {
                     record.kind = KIND_GROUP;
@@ -394,17 +430,17 @@ impl Flattened {
                         Delimiter::Bracket => 2,
                         Delimiter::None => 3,
                     };
-                    let (whole, open, close) = (group.span(), group.span_open(), group.span_close());
-                    let contents = group.stream().into_iter();
-                    record.span = self.handle(whole, Some(TokenTree::Group(group)));
-                    record.b = self.handle(open, None);
-                    record.c = self.handle(close, None);
-                    self.records.push(record);
-                    stack.push(Open { trees: contents, header: self.records.len() - 1 });
-                    continue;
+                    record.span = self.handle(group.span(), index);
+                    record.b = self.handle(group.span_open(), NO_RECORD);
+                    record.c = self.handle(group.span_close(), NO_RECORD);
+                    Some(group.stream().into_iter())
                 }
-            }
+            };
             self.records.push(record);
+            self.trees.push(tree);
+            if let Some(rest) = contents {
+                stack.push(Open { rest, header: index as usize });
+            }
         }
     }
 
@@ -453,16 +489,14 @@ impl Flattened {
         }
     }
 
-    /// For each output record, how many records from it on repeat the input
-    /// records from its counterpart on, in order. A group whose run covers
-    /// its contents is the input group unchanged. One backward pass.
-    fn runs(&self, records: &[RawToken], text: &[u8]) -> Vec<u32> {
-        let mut runs_list = Vec::with_capacity(records.len());
-        while runs_list.len() < records.len() {
-            runs_list.push(0u32);
-        }
-        let runs = runs_list.as_mut_slice();
-        // Counterpart of records[i + 1], or usize::MAX for none.
+    /// Marks with UNCHANGED each output record whose whole token tree
+    /// repeats an input tree, in one backward pass, and returns whether the
+    /// whole answer repeats the whole input. A record's run is how many
+    /// records from it on repeat the input records from its counterpart on,
+    /// in order; its tree is unchanged when the run covers its contents.
+    fn mark_unchanged(&self, records: &mut [RawToken], text: &[u8]) -> bool {
+        // The run and the counterpart (usize::MAX for none) of records[i + 1].
+        let mut run = 0;
         let mut next = usize::MAX;
         let mut i = records.len();
         while i > 0 {
@@ -471,31 +505,36 @@ impl Flattened {
                 Some(k) => k,
                 None => usize::MAX,
             };
-            if here != usize::MAX {
-                runs[i] = if next != usize::MAX && next == here + 1 { runs[i + 1] + 1 } else { 1 };
-            }
+            run = if here == usize::MAX {
+                0
+            } else if next != usize::MAX && next == here + 1 {
+                run + 1
+            } else {
+                1
+            };
+            let r = &mut records[i];
+            let extent = if r.kind == KIND_GROUP { r.a as usize } else { 0 };
+            r.reserved = if run > extent { UNCHANGED } else { 0 };
             next = here;
         }
-        runs_list
+        // `run` and `next` are now those of the first record, which must
+        // repeat the first input record (unless the answer is empty).
+        records.len() == self.records.len() && run == records.len() && (next == 0 || matches!(records, []))
     }
 
     /// Rebuilds the core's answer, checking every record against the arena,
     /// the handle table and its enclosing group. `whole` is the input stream
     /// when trees equal to the input's are to be reused.
-    fn rebuild(&self, records: &[RawToken], text: &str, whole: Option<TokenStream>) -> TokenStream {
+    fn rebuild(&self, records: &mut [RawToken], text: &[u8], whole: Option<TokenStream>) -> TokenStream {
         let reusing = whole.is_some();
-        let runs_list = if reusing { self.runs(records, text.as_bytes()) } else { Vec::new() };
-        let runs = runs_list.as_slice();
         if let Some(whole) = whole {
-            let unchanged = records.len() == self.records.len()
-                && (matches!(records, [])
-                    || (runs[0] as usize == records.len()
-                        && matches!(self.same_as_input(&records[0], text.as_bytes()), Some(0))));
-            if unchanged {
+            if self.mark_unchanged(records, text) {
                 return whole;
             }
         }
+        let records: &[RawToken] = records;
         let origins: &[Origin] = &self.origins;
+        let trees: &[TokenTree] = &self.trees;
         // The loop is written with plain indexing and locals rather than
         // iterator and Option adaptors: proc macros run unoptimised in debug
         // builds, where every adaptor is a call.
@@ -519,24 +558,26 @@ impl Flattened {
                 malformed(i, "unknown span handle");
             }
             let origin = &origins[r.span as usize];
-            if reusing && runs[i] as usize > extent {
-                if let Some(tree) = &origin.tree {
-                    let top = stack.len() - 1;
-                    stack.as_mut_slice()[top].trees.push(tree.clone());
-                    i += 1 + extent;
-                    continue;
-                }
+            if reusing && r.reserved == UNCHANGED {
+                // Marked only with a counterpart, so the handle names a record.
+                let top = stack.len() - 1;
+                stack.as_mut_slice()[top].trees.push(trees[origin.record as usize].clone());
+                i += 1 + extent;
+                continue;
             }
             let span = origin.span;
             let tree = match r.kind {
                 KIND_IDENT => {
                     let s = text_of(text, r, i);
                     if r.flags & FLAG_RAW != 0 {
-                        // `r#` is ASCII, so what follows starts at a
-                        // character boundary.
-                        let plain = match (s.as_bytes(), s.split_at_checked(2)) {
-                            ([b'r', b'#', ..], Some((_, plain))) => plain,
-                            _ => malformed(i, "raw identifier without `r#`"),
+                        if !matches!(s.as_bytes(), [b'r', b'#', ..]) {
+                            malformed(i, "raw identifier without `r#`");
+                        }
+                        // `r#` is ASCII, so what follows it is valid text of
+                        // its own.
+                        let plain = match text_at(text, r.a as usize + 2, r.b as usize - 2) {
+                            Some(plain) => plain,
+                            None => malformed(i, "raw identifier without `r#`"),
                         };
                         TokenTree::Ident(Ident::new_raw(plain, span))
                     } else {
@@ -604,15 +645,21 @@ fn close(stack: &mut Vec<Frame>) {
 
 /// The text of output record `r` (the `i`-th): a non-empty range of the
 /// arena at character boundaries.
-fn text_of<'t>(text: &'t str, r: &RawToken, i: usize) -> &'t str {
-    // Split twice rather than `get(range)`: the split is one plain function,
-    // where a range index instantiates the generic slicing machinery.
-    if r.b != 0 {
-        if let Some((_, rest)) = text.split_at_checked(r.a as usize) {
-            if let Some((s, _)) = rest.split_at_checked(r.b as usize) {
-                return s;
-            }
-        }
+fn text_of<'t>(text: &'t [u8], r: &RawToken, i: usize) -> &'t str {
+    match text_at(text, r.a as usize, r.b as usize) {
+        Some(s) if r.b != 0 => s,
+        _ => malformed(i, "text out of range, empty or not at a character boundary"),
     }
-    malformed(i, "text out of range, empty or not at a character boundary")
+}
+
+/// The `len` bytes of the UTF-8 arena `text` from `start`, if they are in
+/// range and start and end at character boundaries. A range of valid UTF-8 is
+/// valid UTF-8 exactly when both its ends are boundaries, so the decoder's
+/// check of the range is the boundary check; it costs the shim less than
+/// `str::get`, which instantiates the generic string slicing.
+fn text_at(text: &[u8], start: usize, len: usize) -> Option<&str> {
+    if start > text.len() || len > text.len() - start {
+        return None;
+    }
+    std::str::from_utf8(&text[start..start + len]).ok()
 }
