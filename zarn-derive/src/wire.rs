@@ -4,12 +4,14 @@
 // `zarn_entry` once, and the answer is rebuilt into host tokens. Both walks
 // use explicit stacks, so nesting depth costs no native stack.
 //
-// The module is compiled in every user's build of the derive, with
+// This file is compiled in every user's build of the derive, with
 // incremental compilation in debug builds: there every standard module whose
-// generic or inline code it instantiates costs a codegen unit of its own. So
-// it keeps to one way of doing each thing: Vec for every growable buffer,
-// plain indexing of slices, `match` instead of Option and Result adaptors, and
-// formatting only where the host's text is read and in the panic messages.
+// generic or inline code it instantiates costs a codegen unit of its own, and
+// every type a Vec holds costs that Vec's code once more. So it keeps to one
+// way of doing each thing: a Vec for every growable buffer and few element
+// types, plain indexing of slices rather than of Vecs, `match` instead of
+// Option and Result adaptors, no closures, and formatting only where the
+// host's text is read and in the panic messages.
 
 use proc_macro::{token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 use std::borrow::Cow;
@@ -200,15 +202,12 @@ pub(crate) fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
 /// Unless null or misaligned, `ptr` points to `n` initialised records that
 /// stay alive and unchanged during the call.
 unsafe fn copy_records(ptr: *const RawToken, n: usize) -> Option<Vec<RawToken>> {
-    let mut records = Vec::with_capacity(n);
-    if n == 0 {
-        return Some(records);
-    }
     let address = ptr as usize;
     // Alignments are powers of two.
-    if address == 0 || address & (std::mem::align_of::<RawToken>() - 1) != 0 {
+    if n != 0 && (address == 0 || address & (std::mem::align_of::<RawToken>() - 1) != 0) {
         return None;
     }
+    let mut records = Vec::with_capacity(n);
     let mut i = 0;
     while i < n {
         // SAFETY: i < n, and the caller keeps the n records valid.
@@ -224,13 +223,10 @@ unsafe fn copy_records(ptr: *const RawToken, n: usize) -> Option<Vec<RawToken>> 
 /// Unless null, `ptr` points to `n` initialised bytes that stay alive and
 /// unchanged during the call.
 unsafe fn copy_bytes(ptr: *const c_char, n: usize) -> Option<Vec<u8>> {
-    let mut bytes = Vec::with_capacity(n);
-    if n == 0 {
-        return Some(bytes);
-    }
-    if ptr as usize == 0 {
+    if n != 0 && ptr as usize == 0 {
         return None;
     }
+    let mut bytes = Vec::with_capacity(n);
     let mut i = 0;
     while i < n {
         // SAFETY: as for copy_records; bytes have no alignment requirement.
@@ -245,8 +241,10 @@ fn malformed(index: usize, what: &str) -> ! {
 }
 
 fn too_large() -> ! {
-    let what = "the item is too large for the C++ core (over 4 GiB of tokens or text)";
-    panic!("zarn-derive: {what}")
+    // An argument, as in every other message of the shim: a message without
+    // one would instantiate one more piece of the formatting machinery.
+    let limit = "4 GiB";
+    panic!("zarn-derive: the item is too large for the C++ core (over {limit} of tokens or text)")
 }
 
 /// What a span handle stands for: its span and, for the handle of a whole
