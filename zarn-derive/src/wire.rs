@@ -390,9 +390,11 @@ impl Flattened {
                     continue;
                 }
             };
-            // The index of the tree's record, which comes next.
+            // The tree's record comes next, at `index`; its handle is that of
+            // the whole tree (for a group, of the whole group).
             let index = self.records.len() as u32;
             let mut record = RawToken { kind: 0, flags: 0, reserved: 0, span: 0, a: 0, b: 0, c: 0 };
+            record.span = self.handle(tree.span(), index);
             let contents = match &tree {
                 TokenTree::Ident(ident) => {
                     let (start, len) = self.write_text(ident);
@@ -400,7 +402,6 @@ impl Flattened {
                     let raw = len >= 2 && text[start as usize] == b'r' && text[start as usize + 1] == b'#';
                     record.kind = KIND_IDENT;
                     record.flags = if raw { FLAG_RAW } else { 0 };
-                    record.span = self.handle(ident.span(), index);
                     record.a = start;
                     record.b = len;
                     None
@@ -409,13 +410,11 @@ impl Flattened {
                     record.kind = KIND_PUNCT;
                     record.flags = if matches!(punct.spacing(), Spacing::Joint) { FLAG_JOINT } else { 0 };
                     record.a = punct.as_char() as u32;
-                    record.span = self.handle(punct.span(), index);
                     None
                 }
                 TokenTree::Literal(literal) => {
                     let (start, len) = self.write_text(literal);
                     record.kind = KIND_LITERAL;
-                    record.span = self.handle(literal.span(), index);
                     record.a = start;
                     record.b = len;
                     None
@@ -428,7 +427,6 @@ impl Flattened {
                         Delimiter::Bracket => 2,
                         Delimiter::None => 3,
                     };
-                    record.span = self.handle(group.span(), index);
                     record.b = self.handle(group.span_open(), NO_RECORD);
                     record.c = self.handle(group.span_close(), NO_RECORD);
                     Some(group.stream().into_iter())
