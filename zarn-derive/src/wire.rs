@@ -37,21 +37,6 @@ const KIND_GROUP: u8 = 3;
 const FLAG_RAW: u8 = 1;
 const FLAG_JOINT: u8 = 1;
 
-/// The host's punctuation characters, the only ones `Punct::new` takes.
-const HOST_PUNCTS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
-
-/// HOST_PUNCTS as a table by ASCII code: one load per check, which matters
-/// because proc macros are built without optimisation in debug builds.
-const IS_HOST_PUNCT: [bool; 128] = {
-    let mut table = [false; 128];
-    let bytes = HOST_PUNCTS.as_bytes();
-    let mut i = 0;
-    while i < bytes.len() {
-        table[bytes[i] as usize] = true;
-        i += 1;
-    }
-    table
-};
 
 /// `zarn_token` of abi.h, field for field.
 #[repr(C)]
@@ -581,7 +566,7 @@ impl Flattened {
                     }
                 }
                 KIND_PUNCT => {
-                    if r.a >= 128 || !IS_HOST_PUNCT[r.a as usize] {
+                    if r.a >= 128 || !is_host_punct(r.a as u8) {
                         malformed(i, "not a punctuation character");
                     }
                     let ch = r.a as u8 as char;
@@ -658,4 +643,15 @@ fn text_at(text: &[u8], start: usize, len: usize) -> Option<&str> {
         return None;
     }
     std::str::from_utf8(&text[start..start + len]).ok()
+}
+
+/// Whether `c` is one of the host's punctuation characters, the only ones
+/// `Punct::new` takes. A `match` rather than a table by code, which would be
+/// one more constant for every build of the derive to evaluate.
+fn is_host_punct(c: u8) -> bool {
+    matches!(
+        c,
+        b'=' | b'<' | b'>' | b'!' | b'~' | b'+' | b'-' | b'*' | b'/' | b'%' | b'^' | b'&' | b'|' | b'@' | b'.' | b','
+            | b';' | b':' | b'#' | b'$' | b'?' | b'\''
+    )
 }
