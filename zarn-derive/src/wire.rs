@@ -140,7 +140,7 @@ pub(crate) fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream
         let message = unsafe { copy_bytes(out.message, out.n_message) };
         unsafe { zarn_output_free(&mut out) };
         let Some(message) = message else { malformed(0, "text pointer null") };
-        let message = String::from_utf8_lossy(&message);
+        let message = String::from_utf8_lossy(message.as_slice());
         let message: &str = match &message {
             Cow::Borrowed(message) => message,
             Cow::Owned(message) => message.as_str(),
@@ -152,10 +152,10 @@ pub(crate) fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream
     unsafe { zarn_output_free(&mut out) };
     let Some(mut records) = records else { malformed(0, "record pointer null or misaligned") };
     let Some(text) = text else { malformed(0, "text pointer null") };
-    if std::str::from_utf8(&text).is_err() {
+    if std::str::from_utf8(text.as_slice()).is_err() {
         malformed(0, "text arena is not UTF-8");
     }
-    input_side.rebuild(&mut records, &text, whole)
+    input_side.rebuild(records.as_mut_slice(), text.as_slice(), whole)
 }
 
 /// Rebuilds a deliberately malformed answer, the `case`-th of a few faults
@@ -360,10 +360,11 @@ impl Flattened {
         stack.push(Open { rest: input.into_iter(), header: usize::MAX });
         while !stack.is_empty() {
             let top = stack.len() - 1;
-            let tree = match stack.as_mut_slice()[top].rest.next() {
+            let open = &mut stack.as_mut_slice()[top];
+            let tree = match open.rest.next() {
                 Some(tree) => tree,
                 None => {
-                    let header = stack.as_slice()[top].header;
+                    let header = open.header;
                     stack.truncate(top);
                     if header != usize::MAX {
                         let extent = self.records.len() - header - 1;
