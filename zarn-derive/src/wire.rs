@@ -37,7 +37,6 @@ const KIND_GROUP: u8 = 3;
 const FLAG_RAW: u8 = 1;
 const FLAG_JOINT: u8 = 1;
 
-
 /// `zarn_token` of abi.h, field for field.
 #[repr(C)]
 #[derive(Clone, Copy)]
