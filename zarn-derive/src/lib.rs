@@ -2,9 +2,11 @@
 //! `zarn::Zarnable` for a struct or enum. The generator is written in C++
 //! (under `core/`); this crate registers the derive and carries tokens to it.
 
-mod wire;
-
-use proc_macro::TokenStream;
+// The bridge to the C++ core, the crate's only `unsafe`, is read in place
+// rather than as a module: a module of its own would cost every incremental
+// build of the derive one more codegen unit. The bridge tests include the same
+// file as a module of theirs, which is why its items are `pub(crate)`.
+include!("wire.rs");
 
 /// Derives `zarn::Zarnable<'a>` for a struct or enum.
 ///
@@ -192,5 +194,5 @@ use proc_macro::TokenStream;
 /// ```
 #[proc_macro_derive(Zarnable, attributes(zarn))]
 pub fn zarnable_derive(input: TokenStream) -> TokenStream {
-    wire::call(wire::Op::Derive, input)
+    call(Op::Derive, input)
 }

@@ -1,17 +1,27 @@
 // The bridge between the host's token streams and the C++ core, and the only
-// module with `unsafe`. A stream is flattened into preorder records plus one
+// file with `unsafe`. A stream is flattened into preorder records plus one
 // text arena (the form core/include/zarn/abi.h describes), handed to
 // `zarn_entry` once, and the answer is rebuilt into host tokens. Both walks
 // use explicit stacks, so nesting depth costs no native stack.
+//
+// This file is compiled in every user's build of the derive, with
+// incremental compilation in debug builds: there every standard module whose
+// generic or inline code it instantiates costs a codegen unit of its own, and
+// every type a Vec holds costs that Vec's code once more. So it keeps to one
+// way of doing each thing: a Vec for every growable buffer and few element
+// types, plain indexing of slices rather than of Vecs, `match` instead of
+// Option and Result adaptors, no closures, and formatting only where the
+// host's text is read and in the panic messages.
 
-use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
-use std::fmt::Write as _;
+use proc_macro::{token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use std::borrow::Cow;
+use std::fmt;
 use std::os::raw::{c_char, c_void};
+use std::str::FromStr as _;
 
 /// What the core does with the tokens.
-#[derive(Clone, Copy)]
 #[allow(dead_code)] // each crate that shares this module uses one of them
-pub enum Op {
+pub(crate) enum Op {
     /// Expands `#[derive(Zarnable)]`.
     Derive = 0,
     /// Sends the tokens back unchanged (the bridge's own tests).
@@ -26,22 +36,6 @@ const KIND_LITERAL: u8 = 2;
 const KIND_GROUP: u8 = 3;
 const FLAG_RAW: u8 = 1;
 const FLAG_JOINT: u8 = 1;
-
-/// The host's punctuation characters, the only ones `Punct::new` takes.
-const HOST_PUNCTS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
-
-/// HOST_PUNCTS as a table by ASCII code: one load per check, which matters
-/// because proc macros are built without optimisation in debug builds.
-const IS_HOST_PUNCT: [bool; 128] = {
-    let mut table = [false; 128];
-    let bytes = HOST_PUNCTS.as_bytes();
-    let mut i = 0;
-    while i < bytes.len() {
-        table[bytes[i] as usize] = true;
-        i += 1;
-    }
-    table
-};
 
 /// `zarn_token` of abi.h, field for field.
 #[repr(C)]
@@ -92,14 +86,14 @@ extern "C" {
 /// the input stream itself; only that keeps the invisible groups of its top
 /// level parsed as one unit, since the compiler treats an invisible group
 /// that a proc macro hands back as transparent.
-pub fn call(op: Op, input: TokenStream) -> TokenStream {
+pub(crate) fn call(op: Op, input: TokenStream) -> TokenStream {
     call_with(op, input, Reuse::Equal)
 }
 
 /// Whether the answer reuses the input's token objects.
-#[derive(Clone, Copy, PartialEq, Eq)]
+#[derive(Clone, Copy)]
 #[allow(dead_code)] // `Never` serves the bridge tests only
-pub enum Reuse {
+pub(crate) enum Reuse {
     /// Trees equal to input trees are the input objects (what `call` does).
     Equal,
     /// Every tree is built anew from the records, so that the bridge tests
@@ -107,12 +101,13 @@ pub enum Reuse {
     Never,
 }
 
-pub fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream {
+pub(crate) fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream {
     let mut input_side = Flattened::new();
-    let whole = if reuse == Reuse::Equal { Some(input.clone()) } else { None };
+    let reusing = matches!(reuse, Reuse::Equal);
+    let whole = if reusing { Some(input.clone()) } else { None };
     input_side.flatten(input);
 
-    let mut out = Output(RawOutput {
+    let mut out = RawOutput {
         tokens: std::ptr::null(),
         n_tokens: 0,
         text: std::ptr::null(),
@@ -120,9 +115,9 @@ pub fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream {
         message: std::ptr::null(),
         n_message: 0,
         owner: std::ptr::null_mut(),
-    });
-    // SAFETY: the record and text pointers come from live Vec/String buffers
-    // of exactly the given lengths, which the core only reads and only during
+    };
+    // SAFETY: the record and text pointers come from live Vec buffers of
+    // exactly the given lengths, which the core only reads and only during
     // the call; `out` is a valid, exclusive zarn_output. The core catches
     // everything it throws and never calls back into Rust, so nothing unwinds
     // through this frame.
@@ -131,88 +126,115 @@ pub fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream {
             op as u32,
             input_side.records.as_ptr(),
             input_side.records.len(),
-            input_side.text.as_ptr().cast(),
-            input_side.text.len(),
-            &mut out.0,
+            input_side.text.0.as_ptr().cast(),
+            input_side.text.0.len(),
+            &mut out,
         )
     };
+    // What the answer holds is copied into Vecs of the shim's own and the
+    // core's memory freed before any of it is checked, so that no panic below
+    // leaves it behind.
     if status != STATUS_OK {
-        let message = String::from_utf8_lossy(out.bytes(out.0.message, out.0.n_message)).into_owned();
-        drop(out);
-        panic!("{}", message);
+        // SAFETY: zarn_entry filled `out`, which is freed once, right after.
+        let message = unsafe { copy_bytes(out.message, out.n_message) };
+        unsafe { zarn_output_free(&mut out) };
+        let Some(message) = message else { malformed(0, "text pointer null") };
+        let message = String::from_utf8_lossy(message.as_slice());
+        let message: &str = match &message {
+            Cow::Borrowed(message) => message,
+            Cow::Owned(message) => message.as_str(),
+        };
+        panic!("{message}");
     }
-    let records = out.records();
-    let text = match std::str::from_utf8(out.bytes(out.0.text, out.0.n_text)) {
-        Ok(text) => text,
-        Err(_) => malformed(0, "text arena is not UTF-8"),
-    };
-    input_side.rebuild(records, text, reuse, whole)
+    // SAFETY: as above.
+    let (records, text) = unsafe { (copy_records(out.tokens, out.n_tokens), copy_bytes(out.text, out.n_text)) };
+    unsafe { zarn_output_free(&mut out) };
+    let Some(mut records) = records else { malformed(0, "record pointer null or misaligned") };
+    let Some(text) = text else { malformed(0, "text pointer null") };
+    if std::str::from_utf8(text.as_slice()).is_err() {
+        malformed(0, "text arena is not UTF-8");
+    }
+    input_side.rebuild(records.as_mut_slice(), text.as_slice(), whole)
 }
 
 /// Rebuilds a deliberately malformed answer, the `case`-th of a few faults
 /// a buggy core could make, for the shim's own tests (the test echo macros
 /// include this module): each must end in the panic of `malformed`.
 #[allow(dead_code)]
-pub fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
+pub(crate) fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
     let mut side = Flattened::new();
     side.flatten(input);
-    let token = |kind: u8, flags: u8, span: u32, a: u32, b: u32| RawToken { kind, flags, reserved: 0, span, a, b, c: 0 };
-    let records = match case {
-        0 => vec![token(KIND_GROUP, 0, 0, 5, 0)],       // contents past the end
-        1 => vec![token(KIND_IDENT, 0, 1 << 30, 0, 2)], // an unknown span handle
-        2 => vec![token(KIND_IDENT, 0, 0, 1, 9)],       // text out of range
-        _ => vec![token(200, 0, 0, 0, 0)],              // an unknown kind
+    let (kind, span, a, b) = match case {
+        0 => (KIND_GROUP, 0, 5, 0),       // contents past the end
+        1 => (KIND_IDENT, 1 << 30, 0, 2), // an unknown span handle
+        2 => (KIND_IDENT, 0, 1, 9),       // text out of range
+        _ => (200, 0, 0, 0),              // an unknown kind
     };
-    side.rebuild(&records, "ab", Reuse::Never, None)
+    let record = RawToken { kind, flags: 0, reserved: 0, span, a, b, c: 0 };
+    side.rebuild(&mut [record], b"ab", None)
 }
 
-/// The core's answer; freed on drop, also when rebuilding panics.
-struct Output(RawOutput);
+// The answer is copied out element by element rather than viewed as a slice:
+// the copy instantiates only what the shim's own Vecs already use, where a
+// slice over foreign memory brings in the standard checks of
+// `slice::from_raw_parts`.
 
-impl Output {
-    fn records(&self) -> &[RawToken] {
-        let (ptr, n) = (self.0.tokens, self.0.n_tokens);
-        if n == 0 {
-            return &[];
-        }
-        if ptr.is_null() || ptr.align_offset(std::mem::align_of::<RawToken>()) != 0 {
-            malformed(0, "record pointer null or misaligned");
-        }
-        // SAFETY: the core keeps n_tokens initialised, aligned (checked above)
-        // records at `tokens` alive and unchanged until zarn_output_free,
-        // which only Drop calls, after every borrow of `self` has ended.
-        unsafe { std::slice::from_raw_parts(ptr, n) }
+/// The `n` records at `ptr`, or None when `ptr` is null or misaligned (and
+/// `n` is not 0).
+///
+/// # Safety
+/// Unless null or misaligned, `ptr` points to `n` initialised records that
+/// stay alive and unchanged during the call.
+unsafe fn copy_records(ptr: *const RawToken, n: usize) -> Option<Vec<RawToken>> {
+    let address = ptr as usize;
+    // Alignments are powers of two.
+    if n != 0 && (address == 0 || address & (std::mem::align_of::<RawToken>() - 1) != 0) {
+        return None;
     }
-
-    fn bytes(&self, ptr: *const c_char, n: usize) -> &[u8] {
-        if n == 0 {
-            return &[];
-        }
-        if ptr.is_null() {
-            malformed(0, "text pointer null");
-        }
-        // SAFETY: as for records(); bytes have no alignment requirement.
-        unsafe { std::slice::from_raw_parts(ptr.cast::<u8>(), n) }
+    let mut records = Vec::with_capacity(n);
+    let mut i = 0;
+    while i < n {
+        // SAFETY: i < n, and the caller keeps the n records valid.
+        records.push(unsafe { *ptr.add(i) });
+        i += 1;
     }
+    Some(records)
 }
 
-impl Drop for Output {
-    fn drop(&mut self) {
-        // SAFETY: self.0 was filled by zarn_entry and is freed exactly once,
-        // here; zarn_output_free also accepts the zeroed struct.
-        unsafe { zarn_output_free(&mut self.0) }
+/// The `n` bytes at `ptr`, or None when `ptr` is null (and `n` is not 0).
+///
+/// # Safety
+/// Unless null, `ptr` points to `n` initialised bytes that stay alive and
+/// unchanged during the call.
+unsafe fn copy_bytes(ptr: *const c_char, n: usize) -> Option<Vec<u8>> {
+    if n != 0 && ptr as usize == 0 {
+        return None;
     }
+    let mut bytes = Vec::with_capacity(n);
+    let mut i = 0;
+    while i < n {
+        // SAFETY: as for copy_records; bytes have no alignment requirement.
+        bytes.push(unsafe { *ptr.add(i) } as u8);
+        i += 1;
+    }
+    Some(bytes)
 }
 
 fn malformed(index: usize, what: &str) -> ! {
     panic!("zarn-derive: malformed answer from the C++ core at record {index}: {what}")
 }
 
+fn too_large() -> ! {
+    // An argument, as in every other message of the shim: a message without
+    // one would instantiate one more piece of the formatting machinery.
+    let limit = "4 GiB";
+    panic!("zarn-derive: the item is too large for the C++ core (over {limit} of tokens or text)")
+}
+
 /// What a span handle stands for: its span and, for the handle of a whole
-/// token tree, the host's object and its input record.
+/// token tree, its input record.
 struct Origin {
     span: Span,
-    tree: Option<TokenTree>,
     record: u32,
 }
 
@@ -220,10 +242,80 @@ struct Origin {
 /// group's opening and closing delimiter).
 const NO_RECORD: u32 = u32::MAX;
 
-/// The input in record form, and the table that maps its handles back.
+/// `RawToken::reserved` in the shim's copy of an answer, which the core
+/// leaves 0: marks a record whose whole token tree repeats an input tree
+/// (see `Flattened::mark_unchanged`).
+const UNCHANGED: u16 = 1;
+
+/// The text arena of the input: the host writes an identifier's or a
+/// literal's text straight into it through `fmt::Write`.
+struct Arena(Vec<u8>);
+
+impl fmt::Write for Arena {
+    fn write_str(&mut self, s: &str) -> fmt::Result {
+        let bytes = s.as_bytes();
+        self.0.reserve(bytes.len());
+        let mut i = 0;
+        while i < bytes.len() {
+            self.0.push(bytes[i]);
+            i += 1;
+        }
+        Ok(())
+    }
+
+    // The two provided methods are written out as well: the defaults would
+    // instantiate the standard UTF-8 encoder and the formatting fast path in
+    // this crate, though the host writes identifiers and literals as whole
+    // strings.
+    fn write_char(&mut self, c: char) -> fmt::Result {
+        let code = c as u32;
+        let bytes = &mut self.0;
+        if code < 0x80 {
+            bytes.push(code as u8);
+        } else if code < 0x800 {
+            bytes.push(0xC0 | (code >> 6) as u8);
+            bytes.push(0x80 | (code & 0x3F) as u8);
+        } else if code < 0x1_0000 {
+            bytes.push(0xE0 | (code >> 12) as u8);
+            bytes.push(0x80 | ((code >> 6) & 0x3F) as u8);
+            bytes.push(0x80 | (code & 0x3F) as u8);
+        } else {
+            bytes.push(0xF0 | (code >> 18) as u8);
+            bytes.push(0x80 | ((code >> 12) & 0x3F) as u8);
+            bytes.push(0x80 | ((code >> 6) & 0x3F) as u8);
+            bytes.push(0x80 | (code & 0x3F) as u8);
+        }
+        Ok(())
+    }
+
+    fn write_fmt(&mut self, args: fmt::Arguments<'_>) -> fmt::Result {
+        fmt::write(self, args)
+    }
+}
+
+/// A group being read by `flatten`: its contents still to read and the
+/// index of its header record (`usize::MAX` for the input stream itself).
+struct Open {
+    rest: token_stream::IntoIter,
+    header: usize,
+}
+
+/// A group being built by `rebuild` (or the answer itself, at the root): its
+/// trees so far, the record index its contents end at, and its delimiter and
+/// span.
+struct Frame {
+    trees: Vec<TokenTree>,
+    end: usize,
+    delimiter: Delimiter,
+    span: Span,
+}
+
+/// The input in record form, and the tables that map its handles back.
 struct Flattened {
     records: Vec<RawToken>,
-    text: String,
+    /// The host's token tree of each record, at the same index.
+    trees: Vec<TokenTree>,
+    text: Arena,
     /// Indexed by span handle; 0 is the call site.
     origins: Vec<Origin>,
 }
@@ -231,62 +323,86 @@ struct Flattened {
 impl Flattened {
     fn new() -> Self {
         let mut origins = Vec::with_capacity(256);
-        origins.push(Origin { span: Span::call_site(), tree: None, record: NO_RECORD });
-        Flattened { records: Vec::with_capacity(256), text: String::with_capacity(2048), origins }
+        origins.push(Origin { span: Span::call_site(), record: NO_RECORD });
+        Flattened {
+            records: Vec::with_capacity(256),
+            trees: Vec::with_capacity(256),
+            text: Arena(Vec::with_capacity(2048)),
+            origins,
+        }
     }
 
-    /// A new handle for `span`; `tree` is the token tree it is the span of,
-    /// if any, whose record comes next.
-    fn handle(&mut self, span: Span, tree: Option<TokenTree>) -> u32 {
-        let handle = u32::try_from(self.origins.len()).unwrap_or_else(|_| too_large());
-        let record = if tree.is_some() { self.records.len() as u32 } else { NO_RECORD };
-        self.origins.push(Origin { span, tree, record });
-        handle
+    /// A new handle for `span`, the span of the tree of input record
+    /// `record` or of no tree (NO_RECORD).
+    fn handle(&mut self, span: Span, record: u32) -> u32 {
+        let handle = self.origins.len();
+        if handle > u32::MAX as usize {
+            too_large();
+        }
+        self.origins.push(Origin { span, record });
+        handle as u32
     }
 
     /// Appends the token tree's text to the arena and returns (start, len).
-    fn write_text(&mut self, tree: &dyn std::fmt::Display) -> (u32, u32) {
-        let start = self.text.len();
-        let _ = write!(self.text, "{tree}");
-        let end = u32::try_from(self.text.len()).unwrap_or_else(|_| too_large());
-        (start as u32, end - start as u32)
+    fn write_text(&mut self, tree: &dyn fmt::Display) -> (u32, u32) {
+        let start = self.text.0.len();
+        let _ = fmt::write(&mut self.text, format_args!("{tree}"));
+        let end = self.text.0.len();
+        if end > u32::MAX as usize {
+            too_large();
+        }
+        (start as u32, (end - start) as u32)
     }
 
     fn flatten(&mut self, input: TokenStream) {
-        // Each open group: its contents still to read and its header record.
-        let mut stack = vec![(input.into_iter(), usize::MAX)];
-        while let Some((iter, header)) = stack.last_mut() {
-            let Some(tree) = iter.next() else {
-                let header = *header;
-                stack.pop();
-                if header != usize::MAX {
-                    let extent = self.records.len() - header - 1;
-                    self.records[header].a = u32::try_from(extent).unwrap_or_else(|_| too_large());
+        let mut stack = Vec::with_capacity(16);
+        stack.push(Open { rest: input.into_iter(), header: usize::MAX });
+        while !stack.is_empty() {
+            let top = stack.len() - 1;
+            let open = &mut stack.as_mut_slice()[top];
+            let tree = match open.rest.next() {
+                Some(tree) => tree,
+                None => {
+                    let header = open.header;
+                    stack.truncate(top);
+                    if header != usize::MAX {
+                        let extent = self.records.len() - header - 1;
+                        if extent > u32::MAX as usize {
+                            too_large();
+                        }
+                        self.records.as_mut_slice()[header].a = extent as u32;
+                    }
+                    continue;
                 }
-                continue;
             };
+            // The tree's record comes next, at `index`; its handle is that of
+            // the whole tree (for a group, of the whole group).
+            let index = self.records.len() as u32;
             let mut record = RawToken { kind: 0, flags: 0, reserved: 0, span: 0, a: 0, b: 0, c: 0 };
-            match tree {
+            record.span = self.handle(tree.span(), index);
+            let contents = match &tree {
                 TokenTree::Ident(ident) => {
-                    let (start, len) = self.write_text(&ident);
+                    let (start, len) = self.write_text(ident);
+                    let text = self.text.0.as_slice();
+                    let raw = len >= 2 && text[start as usize] == b'r' && text[start as usize + 1] == b'#';
                     record.kind = KIND_IDENT;
-                    record.flags = if self.text[start as usize..].starts_with("r#") { FLAG_RAW } else { 0 };
-                    record.span = self.handle(ident.span(), Some(ident.into()));
+                    record.flags = if raw { FLAG_RAW } else { 0 };
                     record.a = start;
                     record.b = len;
+                    None
                 }
                 TokenTree::Punct(punct) => {
                     record.kind = KIND_PUNCT;
-                    record.flags = if punct.spacing() == Spacing::Joint { FLAG_JOINT } else { 0 };
+                    record.flags = if matches!(punct.spacing(), Spacing::Joint) { FLAG_JOINT } else { 0 };
                     record.a = punct.as_char() as u32;
-                    record.span = self.handle(punct.span(), Some(punct.into()));
+                    None
                 }
                 TokenTree::Literal(literal) => {
-                    let (start, len) = self.write_text(&literal);
+                    let (start, len) = self.write_text(literal);
                     record.kind = KIND_LITERAL;
-                    record.span = self.handle(literal.span(), Some(literal.into()));
                     record.a = start;
                     record.b = len;
+                    None
                 }
                 TokenTree::Group(group) => {
                     record.kind = KIND_GROUP;
@@ -296,54 +412,72 @@ impl Flattened {
                         Delimiter::Bracket => 2,
                         Delimiter::None => 3,
                     };
-                    let (whole, open, close) = (group.span(), group.span_open(), group.span_close());
-                    let contents = group.stream().into_iter();
-                    record.span = self.handle(whole, Some(group.into()));
-                    record.b = self.handle(open, None);
-                    record.c = self.handle(close, None);
-                    self.records.push(record);
-                    stack.push((contents, self.records.len() - 1));
-                    continue;
+                    record.b = self.handle(group.span_open(), NO_RECORD);
+                    record.c = self.handle(group.span_close(), NO_RECORD);
+                    Some(group.stream().into_iter())
                 }
-            }
+            };
             self.records.push(record);
+            self.trees.push(tree);
+            if let Some(rest) = contents {
+                stack.push(Open { rest, header: index as usize });
+            }
         }
     }
 
     /// The input record that output record `r` repeats exactly (same kind,
     /// flags, span handle, text or character, extent and delimiter spans),
     /// if any.
-    fn same_as_input(&self, r: &RawToken, text: &str) -> Option<usize> {
+    fn same_as_input(&self, r: &RawToken, text: &[u8]) -> Option<usize> {
         // Written as plain comparisons and indexing: this runs for every
         // output token in unoptimised builds.
+        let origins: &[Origin] = &self.origins;
+        let records: &[RawToken] = &self.records;
         let handle = r.span as usize;
-        if handle >= self.origins.len() {
+        if handle >= origins.len() {
             return None;
         }
-        let k = self.origins[handle].record;
-        if k as usize >= self.records.len() {
+        let k = origins[handle].record as usize;
+        if k >= records.len() {
             return None;
         }
-        let input = &self.records[k as usize];
-        let same = input.kind == r.kind
-            && input.flags == r.flags
-            && match r.kind {
-                KIND_IDENT | KIND_LITERAL => {
-                    let (start, len) = (r.a as usize, r.b as usize);
-                    let (in_start, in_len) = (input.a as usize, input.b as usize);
-                    text.get(start..start + len) == self.text.get(in_start..in_start + in_len)
+        let input = &records[k];
+        if input.kind != r.kind || input.flags != r.flags {
+            return None;
+        }
+        let same = match r.kind {
+            KIND_IDENT | KIND_LITERAL => {
+                // The input's text is a whole token of a UTF-8 arena, so
+                // equal bytes are also an output range at character
+                // boundaries.
+                let (start, len) = (r.a as usize, r.b as usize);
+                let (in_start, in_len) = (input.a as usize, input.b as usize);
+                let arena = self.text.0.as_slice();
+                let mut same = len == in_len && start <= text.len() && len <= text.len() - start;
+                let mut j = 0;
+                while same && j < len {
+                    same = text[start + j] == arena[in_start + j];
+                    j += 1;
                 }
-                _ => input.a == r.a && input.b == r.b && input.c == r.c,
-            };
-        same.then_some(k as usize)
+                same
+            }
+            _ => input.a == r.a && input.b == r.b && input.c == r.c,
+        };
+        if same {
+            Some(k)
+        } else {
+            None
+        }
     }
 
-    /// For each output record, how many records from it on repeat the input
-    /// records from its counterpart on, in order. A group whose run covers
-    /// its contents is the input group unchanged. One backward pass.
-    fn runs(&self, records: &[RawToken], text: &str) -> Vec<u32> {
-        let mut runs = vec![0u32; records.len()];
-        // Counterpart of records[i + 1], or usize::MAX for none.
+    /// Marks with UNCHANGED each output record whose whole token tree
+    /// repeats an input tree, in one backward pass, and returns whether the
+    /// whole answer repeats the whole input. A record's run is how many
+    /// records from it on repeat the input records from its counterpart on,
+    /// in order; its tree is unchanged when the run covers its contents.
+    fn mark_unchanged(&self, records: &mut [RawToken], text: &[u8]) -> bool {
+        // The run and the counterpart (usize::MAX for none) of records[i + 1].
+        let mut run = 0;
         let mut next = usize::MAX;
         let mut i = records.len();
         while i > 0 {
@@ -352,111 +486,103 @@ impl Flattened {
                 Some(k) => k,
                 None => usize::MAX,
             };
-            if here != usize::MAX {
-                runs[i] = if next != usize::MAX && next == here + 1 { runs[i + 1] + 1 } else { 1 };
-            }
+            run = if here == usize::MAX {
+                0
+            } else if next != usize::MAX && next == here + 1 {
+                run + 1
+            } else {
+                1
+            };
+            let r = &mut records[i];
+            let extent = if r.kind == KIND_GROUP { r.a as usize } else { 0 };
+            r.reserved = if run > extent { UNCHANGED } else { 0 };
             next = here;
         }
-        runs
+        // `run` and `next` are now those of the first record, which must
+        // repeat the first input record (unless the answer is empty).
+        records.len() == self.records.len() && run == records.len() && (next == 0 || matches!(records, []))
     }
 
     /// Rebuilds the core's answer, checking every record against the arena,
-    /// the handle table and its enclosing group.
-    fn rebuild(&self, records: &[RawToken], text: &str, reuse: Reuse, whole: Option<TokenStream>) -> TokenStream {
-        struct Frame {
-            trees: Vec<TokenTree>,
-            end: usize,
-            delimiter: Delimiter,
-            span: Span,
-        }
-        fn close(stack: &mut Vec<Frame>) {
-            let frame = stack.pop().expect("a group frame is open");
-            let mut group = Group::new(frame.delimiter, frame.trees.into_iter().collect());
-            group.set_span(frame.span);
-            stack.last_mut().expect("the root frame stays").trees.push(group.into());
-        }
-
-        let runs = if reuse == Reuse::Equal { self.runs(records, text) } else { Vec::new() };
+    /// the handle table and its enclosing group. `whole` is the input stream
+    /// when trees equal to the input's are to be reused.
+    fn rebuild(&self, records: &mut [RawToken], text: &[u8], whole: Option<TokenStream>) -> TokenStream {
+        let reusing = whole.is_some();
         if let Some(whole) = whole {
-            let unchanged = records.len() == self.records.len()
-                && (records.is_empty()
-                    || (runs[0] as usize == records.len() && self.same_as_input(&records[0], text) == Some(0)));
-            if unchanged {
+            if self.mark_unchanged(records, text) {
                 return whole;
             }
         }
-        let root = Frame {
-            trees: Vec::new(),
-            end: records.len(),
-            delimiter: Delimiter::None,
-            span: Span::call_site(),
-        };
+        let records: &[RawToken] = records;
+        let origins: &[Origin] = &self.origins;
+        let trees: &[TokenTree] = &self.trees;
         // The loop is written with plain indexing and locals rather than
         // iterator and Option adaptors: proc macros run unoptimised in debug
         // builds, where every adaptor is a call.
-        let mut stack = vec![root];
+        let root = Frame { trees: Vec::new(), end: records.len(), delimiter: Delimiter::None, span: Span::call_site() };
+        let mut stack = Vec::with_capacity(16);
+        stack.push(root);
         // The end of the innermost open group (the root's end at the root).
         let mut frame_end = records.len();
-        let reusing = !runs.is_empty();
         let mut i = 0;
         while i < records.len() {
             while i == frame_end && stack.len() > 1 {
                 close(&mut stack);
-                frame_end = stack[stack.len() - 1].end;
+                frame_end = stack.as_slice()[stack.len() - 1].end;
             }
             let r = &records[i];
             let extent = if r.kind == KIND_GROUP { r.a as usize } else { 0 };
             if extent > frame_end - i - 1 {
                 malformed(i, "group extends past its parent");
             }
-            if r.span as usize >= self.origins.len() {
+            if r.span as usize >= origins.len() {
                 malformed(i, "unknown span handle");
             }
-            let origin = &self.origins[r.span as usize];
-            if reusing && runs[i] as usize > extent {
-                if let Some(tree) = &origin.tree {
-                    let top = stack.len() - 1;
-                    stack[top].trees.push(tree.clone());
-                    i += 1 + extent;
-                    continue;
-                }
+            let origin = &origins[r.span as usize];
+            if reusing && r.reserved == UNCHANGED {
+                // Marked only with a counterpart, so the handle names a record.
+                let top = stack.len() - 1;
+                stack.as_mut_slice()[top].trees.push(trees[origin.record as usize].clone());
+                i += 1 + extent;
+                continue;
             }
             let span = origin.span;
-            let text_of = |r: &RawToken| -> &str {
-                let start = r.a as usize;
-                let end = start + r.b as usize;
-                if r.b == 0 || end > text.len() || !text.is_char_boundary(start) || !text.is_char_boundary(end) {
-                    malformed(i, "text out of range, empty or not at a character boundary");
-                }
-                &text[start..end]
-            };
-            let tree: TokenTree = match r.kind {
+            let tree = match r.kind {
                 KIND_IDENT => {
-                    let s = text_of(r);
+                    let s = text_of(text, r, i);
                     if r.flags & FLAG_RAW != 0 {
-                        let plain = s.strip_prefix("r#").unwrap_or_else(|| malformed(i, "raw identifier without `r#`"));
-                        Ident::new_raw(plain, span).into()
+                        if !matches!(s.as_bytes(), [b'r', b'#', ..]) {
+                            malformed(i, "raw identifier without `r#`");
+                        }
+                        // `r#` is ASCII, so what follows it is valid text of
+                        // its own.
+                        let plain = match text_at(text, r.a as usize + 2, r.b as usize - 2) {
+                            Some(plain) => plain,
+                            None => malformed(i, "raw identifier without `r#`"),
+                        };
+                        TokenTree::Ident(Ident::new_raw(plain, span))
                     } else {
-                        Ident::new(s, span).into()
+                        TokenTree::Ident(Ident::new(s, span))
                     }
                 }
                 KIND_PUNCT => {
-                    if r.a >= 128 || !IS_HOST_PUNCT[r.a as usize] {
+                    if r.a >= 128 || !is_host_punct(r.a as u8) {
                         malformed(i, "not a punctuation character");
                     }
                     let ch = r.a as u8 as char;
                     let spacing = if r.flags & FLAG_JOINT != 0 { Spacing::Joint } else { Spacing::Alone };
                     let mut punct = Punct::new(ch, spacing);
                     punct.set_span(span);
-                    punct.into()
+                    TokenTree::Punct(punct)
                 }
                 KIND_LITERAL => {
-                    let s = text_of(r);
-                    let mut literal: Literal = s
-                        .parse()
-                        .unwrap_or_else(|_| panic!("zarn-derive: the C++ core produced an invalid literal `{s}`"));
+                    let s = text_of(text, r, i);
+                    let mut literal = match Literal::from_str(s) {
+                        Ok(literal) => literal,
+                        Err(_) => panic!("zarn-derive: the C++ core produced an invalid literal `{s}`"),
+                    };
                     literal.set_span(span);
-                    literal.into()
+                    TokenTree::Literal(literal)
                 }
                 KIND_GROUP => {
                     let delimiter = match r.flags {
@@ -474,16 +600,58 @@ impl Flattened {
                 _ => malformed(i, "unknown kind"),
             };
             let top = stack.len() - 1;
-            stack[top].trees.push(tree);
+            stack.as_mut_slice()[top].trees.push(tree);
             i += 1;
         }
         while stack.len() > 1 {
             close(&mut stack);
         }
-        stack.pop().map(|root| root.trees.into_iter().collect()).unwrap_or_default()
+        match stack.pop() {
+            Some(root) => root.trees.into_iter().collect(),
+            None => TokenStream::new(),
+        }
     }
 }
 
-fn too_large() -> ! {
-    panic!("zarn-derive: the item is too large for the C++ core (over 4 GiB of tokens or text)")
+/// Closes the innermost open group, which becomes a tree of its parent's.
+/// The root frame stays: only called with a group open above it.
+fn close(stack: &mut Vec<Frame>) {
+    if let Some(frame) = stack.pop() {
+        let mut group = Group::new(frame.delimiter, frame.trees.into_iter().collect());
+        group.set_span(frame.span);
+        let top = stack.len() - 1;
+        stack.as_mut_slice()[top].trees.push(TokenTree::Group(group));
+    }
+}
+
+/// The text of output record `r` (the `i`-th): a non-empty range of the
+/// arena at character boundaries.
+fn text_of<'t>(text: &'t [u8], r: &RawToken, i: usize) -> &'t str {
+    match text_at(text, r.a as usize, r.b as usize) {
+        Some(s) if r.b != 0 => s,
+        _ => malformed(i, "text out of range, empty or not at a character boundary"),
+    }
+}
+
+/// The `len` bytes of the UTF-8 arena `text` from `start`, if they are in
+/// range and start and end at character boundaries. A range of valid UTF-8 is
+/// valid UTF-8 exactly when both its ends are boundaries, so the decoder's
+/// check of the range is the boundary check; it costs the shim less than
+/// `str::get`, which instantiates the generic string slicing.
+fn text_at(text: &[u8], start: usize, len: usize) -> Option<&str> {
+    if start > text.len() || len > text.len() - start {
+        return None;
+    }
+    std::str::from_utf8(&text[start..start + len]).ok()
+}
+
+/// Whether `c` is one of the host's punctuation characters, the only ones
+/// `Punct::new` takes. A `match` rather than a table by code, which would be
+/// one more constant for every build of the derive to evaluate.
+fn is_host_punct(c: u8) -> bool {
+    matches!(
+        c,
+        b'=' | b'<' | b'>' | b'!' | b'~' | b'+' | b'-' | b'*' | b'/' | b'%' | b'^' | b'&' | b'|' | b'@' | b'.' | b','
+            | b';' | b':' | b'#' | b'$' | b'?' | b'\''
+    )
 }
