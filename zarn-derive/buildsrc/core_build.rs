@@ -13,20 +13,21 @@
 // start, and cargo compiles a path dependency's build script with
 // incremental compilation: there every standard module whose generic or
 // inline code the script instantiates costs a codegen unit of its own, about
-// 5 ms of CPU each. So the script keeps to what the standard library has
-// already compiled:
-// - text is a Text, bytes pushed one at a time onto a Vec<u8> (appending
-//   whole slices and String's own methods instantiate the copying code and
-//   its checks), read back as &str through str::from_utf8;
-// - text is cut with str::split_at and searched byte by byte, never through
-//   ranges, patterns or iterators; loops are `while` over indices;
-// - `match` stands in for the Option and Result adaptors, and the only
-//   formatting is the printing of the cargo lines and of a failure;
+// 5 ms of CPU each however little it holds. So the script keeps to what the
+// standard library has compiled already:
+// - all text is a Text, bytes pushed one at a time onto a Vec<u8> (String's
+//   methods and the copying of whole slices instantiate the copying code and
+//   its checks), read back through str::from_utf8;
+// - a &str is only read through as_bytes, byte by byte: no ranges,
+//   patterns, iterators or other str methods; loops are `while` over indices;
+// - `match` stands in for the Option and Result adaptors; the only
+//   formatting prints the cargo lines and the message of a failure;
 // - an I/O error, a Command and a Child are never dropped (they are moved
 //   into ManuallyDrop): their drop code (the error's boxed payload, the
 //   command's environment map, the child's pipe handles) would cost more
 //   codegen units than the rest of the script. Nothing is lost, as the
-//   script ends soon after.
+//   script ends soon after. For the same reason an error is formatted by
+//   value, never as `dyn Display`, whose vtable holds the drop code.
 
 use std::io::Error;
 use std::mem::ManuallyDrop;
@@ -79,40 +80,73 @@ pub enum Units<'a> {
 pub fn build_core(core: &Path, units: Units) {
     let core = match core.to_str() {
         Some(core) => core,
-        None => fail(&Text::of(&["zarn-derive: the path of the C++ core's folder is not valid Unicode"])),
+        None => fail(&["zarn-derive: the path of the C++ core's folder is not valid Unicode"]),
     };
     let out_dir = cargo_var("OUT_DIR");
-    let out_dir = out_dir.as_str();
     let triple = cargo_var("TARGET");
-    let triple = triple.as_str();
-    let triple_underscored = underscored(triple);
-    let triple_underscored = triple_underscored.as_str();
+    let underscored = underscored(triple.as_str());
+    let host = Host { triple: triple.as_str(), underscored: underscored.as_str() };
     // What cargo is told, printed only once the library is built.
     let mut lines = Text::of(&["cargo:rerun-if-changed=", core, "/sources.txt\ncargo:rerun-if-changed=", core, "/src\ncargo:rerun-if-changed=", core, "/include\n"]);
+    let mut files = read_sources(core, &units, &mut lines);
+    let count = place(files.as_mut_slice());
+    compile(core, out_dir.as_str(), &host, files.as_slice(), count, &mut lines);
+    archive(out_dir.as_str(), &host, count, &mut lines);
+    lines.push_all(&["cargo:rustc-link-search=native=", out_dir.as_str(), "\ncargo:rustc-link-lib=static=zarn_core\n"]);
+    // The C++ runtime, after the core that needs it: CXXSTDLIB if set (empty
+    // for none), else the platform's.
+    let runtime = setting(&host, "CXXSTDLIB", &mut lines);
+    let mut runtime_name = runtime.value.as_str();
+    if runtime.name.is_empty() && !contains(host.triple, "msvc") {
+        let llvm = contains(host.triple, "apple") || contains(host.triple, "freebsd") || contains(host.triple, "openbsd");
+        runtime_name = if llvm { "c++" } else { "stdc++" };
+    }
+    if byte_len(runtime_name) > 0 {
+        lines.push_all(&["cargo:rustc-link-lib=", runtime_name, "\n"]);
+    }
+    tell_cargo(lines.as_str());
+}
 
-    // The files in order: the first word of every line that is neither
-    // blank nor a comment, those of `# [tools]` (up to the next `# [` line)
-    // only for a tool, then the tool's own.
+/// The host's triple, as cargo names it and with `_` for every `-` (as in
+/// CXX_x86_64_unknown_linux_gnu).
+struct Host<'a> {
+    triple: &'a str,
+    underscored: &'a str,
+}
+
+/// One file to compile: its path relative to the core's folder, its size in
+/// bytes (0 if it cannot be read, which the compiler then reports) and its
+/// unity unit, counted from 1 (0 until placed).
+struct Source {
+    path: Text,
+    size: u64,
+    unit: usize,
+}
+
+/// The files to compile, in order: the first word of every line of
+/// sources.txt that is neither blank nor a comment, those of `# [tools]` (up
+/// to the next `# [` line) only for a tool, then the tool's own.
+fn read_sources(core: &str, units: &Units, lines: &mut Text) -> Vec<Source> {
     let list_path = Text::of(&[core, "/sources.txt"]);
     let list = match std::fs::read(list_path.as_str()) {
         Ok(bytes) => Text { bytes },
-        Err(e) => fail_io(ManuallyDrop::new(e), &Text::of(&["zarn-derive: cannot read ", list_path.as_str(), ": "]), ""),
+        Err(e) => fail_with(Some(ManuallyDrop::new(e)), &["zarn-derive: cannot read ", list_path.as_str(), ": "], &[]),
     };
     let list = match std::str::from_utf8(list.bytes.as_slice()) {
         Ok(list) => list,
         // The words of the I/O error that reading it as a String gives.
-        Err(_) => fail(&Text::of(&["zarn-derive: cannot read ", list_path.as_str(), ": stream did not contain valid UTF-8"])),
+        Err(_) => fail(&["zarn-derive: cannot read ", list_path.as_str(), ": stream did not contain valid UTF-8"]),
     };
     let mut files: Vec<Source> = Vec::new();
     let mut in_tools = false;
     let mut start = 0;
-    while start < list.len() {
+    while start < byte_len(list) {
         let (line, next) = line_at(list, start);
         let line = line.as_str();
         start = next;
         if occurs_at(line, 0, "# [") {
             in_tools = occurs_at(line, 0, "# [tools]");
-        } else if !line.is_empty() && !occurs_at(line, 0, "#") && (!in_tools || matches!(units, Units::Tool(_))) {
+        } else if byte_len(line) > 0 && !occurs_at(line, 0, "#") && (!in_tools || matches!(units, Units::Tool(_))) {
             files.push(Source { path: word_at(line, 0).0, size: 0, unit: 0 });
         }
     }
@@ -124,21 +158,30 @@ pub fn build_core(core: &Path, units: Units) {
             k += 1;
         }
     }
-    let files = files.as_mut_slice();
-    let mut total = 0;
+    let sources = files.as_mut_slice();
     let mut k = 0;
-    while k < files.len() {
-        files[k].size = match std::fs::metadata(Text::of(&[core, "/", files[k].path.as_str()]).as_str()) {
+    while k < sources.len() {
+        sources[k].size = match std::fs::metadata(Text::of(&[core, "/", sources[k].path.as_str()]).as_str()) {
             Ok(metadata) => metadata.len(),
             Err(e) => {
                 ignore(e);
                 0
             }
         };
+        k += 1;
+    }
+    files
+}
+
+/// Chooses the number of units and places every file in one; returns the
+/// number.
+fn place(files: &mut [Source]) -> usize {
+    let mut total = 0;
+    let mut k = 0;
+    while k < files.len() {
         total += files[k].size;
         k += 1;
     }
-
     // n = sqrt(W/2H) rounded to the nearest whole number: the largest n with
     // (n - 1/2)^2 <= W/2H, that is (2n - 1)^2 H <= 2W. At least one unit, and
     // no more than jobs or (when there are any) files.
@@ -184,40 +227,37 @@ pub fn build_core(core: &Path, units: Units) {
         files[largest].unit = smallest;
         placed += 1;
     }
+    count
+}
 
-    let cxx = setting(triple, triple_underscored, "CXX", &mut lines);
+/// Writes units 1 to `count` as `<out_dir>/unit_<u>.cpp` and compiles them
+/// all at once (there are no more of them than jobs) into `unit_<u>.o`.
+fn compile(core: &str, out_dir: &str, host: &Host, files: &[Source], count: usize, lines: &mut Text) {
+    let cxx = setting(host, "CXX", lines);
     let cxx_words = if cxx.name.is_empty() { "c++" } else { cxx.value.as_str() };
     let (program, wrapper_start) = word_at(cxx_words, 0);
     let program = program.as_str();
-    if program.is_empty() {
-        fail(&Text::of(&["zarn-derive: ", cxx.name.as_str(), " is set but empty; set it to a C++ compiler such as g++ or clang++"]));
+    if byte_len(program) == 0 {
+        fail(&["zarn-derive: ", cxx.name.as_str(), " is set but empty; set it to a C++ compiler such as g++ or clang++"]);
     }
-    let chosen_by = if cxx.name.is_empty() { Text::of(&["the default, as no CXX variable is set"]) } else { Text::of(&["from ", cxx.name.as_str()]) };
-    let advice = Text::of(&[
-        "\nzarn-derive compiles its C++ core with a C++20 compiler (g++ 12 or clang 14 and later).\n",
-        "Install one, or choose it with CXX=<compiler> (for example CXX=clang++), or CXX_",
-        triple_underscored,
-        " for this target only.",
-    ]);
     let include_src = Text::of(&["-I", core, "/src"]);
     let include_abi = Text::of(&["-I", core, "/include"]);
-    let flags = setting(triple, triple_underscored, "CXXFLAGS", &mut lines);
+    let flags = setting(host, "CXXFLAGS", lines);
 
-    // All units at once: there are no more of them than jobs.
     let mut running: Vec<ManuallyDrop<Child>> = Vec::new();
     let mut u = 1;
     while u <= count {
-        let mut text = Text::of(&["// One unity unit of the C++ core, written by zarn-derive's build script.\n"]);
+        let mut unit = Text::of(&["// One unity unit of the C++ core, written by zarn-derive's build script.\n"]);
         let mut k = 0;
         while k < files.len() {
             if files[k].unit == u {
-                text.push_all(&["#include \"", files[k].path.as_str(), "\"\n"]);
+                unit.push_all(&["#include \"", files[k].path.as_str(), "\"\n"]);
             }
             k += 1;
         }
         let source = unit_path(out_dir, u, ".cpp");
-        if let Err(e) = std::fs::write(source.as_str(), text.as_str()) {
-            fail_io(ManuallyDrop::new(e), &Text::of(&["zarn-derive: ", source.as_str(), ": "]), "");
+        if let Err(e) = std::fs::write(source.as_str(), unit.bytes) {
+            fail_with(Some(ManuallyDrop::new(e)), &["zarn-derive: ", source.as_str(), ": "], &[]);
         }
         // The compiler's own words (a wrapper's program), then the flags.
         let mut command = ManuallyDrop::new(Command::new(program));
@@ -229,11 +269,7 @@ pub fn build_core(core: &Path, units: Units) {
         command.arg("-c").arg(source.as_str()).arg("-o").arg(unit_path(out_dir, u, ".o").as_str());
         match command.spawn() {
             Ok(child) => running.push(ManuallyDrop::new(child)),
-            Err(e) => fail_io(
-                ManuallyDrop::new(e),
-                &Text::of(&["zarn-derive: the C++ compiler `", program, "` (", chosen_by.as_str(), ") could not be run ("]),
-                Text::of(&[").", advice.as_str()]).as_str(),
-            ),
+            Err(e) => fail_compiler(Some(ManuallyDrop::new(e)), program, cxx.name.as_str(), host),
         }
         u += 1;
     }
@@ -245,15 +281,18 @@ pub fn build_core(core: &Path, units: Units) {
         k += 1;
     }
     if !compiled {
-        fail(&Text::of(&["zarn-derive: the C++ compiler `", program, "` (", chosen_by.as_str(), ") did not compile the C++ core (the errors are above).", advice.as_str()]));
+        fail_compiler(None, program, cxx.name.as_str(), host);
     }
+}
 
+/// Archives the `count` units' objects into `<out_dir>/libzarn_core.a`.
+fn archive(out_dir: &str, host: &Host, count: usize, lines: &mut Text) {
     let lib = Text::of(&[out_dir, "/libzarn_core.a"]);
     // `ar` would keep the members of units now gone.
     if let Err(e) = std::fs::remove_file(lib.as_str()) {
         ignore(e);
     }
-    let ar = setting(triple, triple_underscored, "AR", &mut lines);
+    let ar = setting(host, "AR", lines);
     let ar_words = if ar.name.is_empty() { "ar" } else { ar.value.as_str() };
     let (ar_program, ar_start) = word_at(ar_words, 0);
     let ar_program = if ar_program.is_empty() { "ar" } else { ar_program.as_str() };
@@ -266,32 +305,10 @@ pub fn build_core(core: &Path, units: Units) {
         u += 1;
     }
     if !succeeded(command.status()) {
-        fail(&Text::of(&["zarn-derive: `", ar_program, "` could not archive the C++ core"]));
+        fail(&["zarn-derive: `", ar_program, "` could not archive the C++ core"]);
     }
-
-    lines.push_all(&["cargo:rustc-link-search=native=", out_dir, "\ncargo:rustc-link-lib=static=zarn_core\n"]);
-    // The C++ runtime, after the core that needs it: CXXSTDLIB if set (empty
-    // for none), else the platform's.
-    let runtime = setting(triple, triple_underscored, "CXXSTDLIB", &mut lines);
-    let mut runtime_name = runtime.value.as_str();
-    if runtime.name.is_empty() && !contains(triple, "msvc") {
-        let llvm = contains(triple, "apple") || contains(triple, "freebsd") || contains(triple, "openbsd");
-        runtime_name = if llvm { "c++" } else { "stdc++" };
-    }
-    if !runtime_name.is_empty() {
-        lines.push_all(&["cargo:rustc-link-lib=", runtime_name, "\n"]);
-    }
-    tell_cargo(lines.as_str());
 }
 
-/// One file to compile: its path relative to the core's folder, its size in
-/// bytes (0 if it cannot be read, which the compiler then reports) and its
-/// unity unit, counted from 1 (0 until placed).
-struct Source {
-    path: Text,
-    size: u64,
-    unit: usize,
-}
 
 /// The bytes placed so far in unit `u`.
 fn unit_size(files: &[Source], u: usize) -> u64 {
@@ -328,7 +345,7 @@ impl Text {
     }
 
     fn push(&mut self, part: &str) {
-        self.push_range(part, 0, part.len());
+        self.push_range(part, 0, byte_len(part));
     }
 
     /// Appends the bytes from `start` to `end` of `text`, which fall between
@@ -372,7 +389,7 @@ impl Text {
     }
 }
 
-/// The triple with `_` for every `-`, as in CXX_x86_64_unknown_linux_gnu.
+/// `triple` with `_` for every `-`.
 fn underscored(triple: &str) -> Text {
     let bytes = triple.as_bytes();
     let mut text = Text::of(&[]);
@@ -382,6 +399,13 @@ fn underscored(triple: &str) -> Text {
         k += 1;
     }
     text
+}
+
+/// The length of `text` in bytes. str's own len is an inline function,
+/// which would cost this script a codegen unit; as_bytes is always inlined.
+#[allow(clippy::needless_as_bytes)]
+fn byte_len(text: &str) -> usize {
+    text.as_bytes().len()
 }
 
 /// Whether `byte` is white space. Only ASCII white space separates the words
@@ -461,7 +485,7 @@ fn occurs_at(text: &str, at: usize, part: &str) -> bool {
 /// Whether `part` occurs anywhere in `text`.
 fn contains(text: &str, part: &str) -> bool {
     let mut at = 0;
-    while at + part.len() <= text.len() {
+    while at + byte_len(part) <= byte_len(text) {
         if occurs_at(text, at, part) {
             return true;
         }
@@ -509,7 +533,7 @@ fn env_var(name: &str) -> Option<Text> {
 fn cargo_var(name: &str) -> Text {
     match env_var(name) {
         Some(value) => value,
-        None => fail(&Text::of(&["zarn-derive: ", name, " is not set: the build script runs under cargo, which sets it"])),
+        None => fail(&["zarn-derive: ", name, " is not set: the build script runs under cargo, which sets it"]),
     }
 }
 
@@ -523,13 +547,13 @@ struct Setting {
 /// The first of VAR_<triple>, VAR_<triple with underscores>, HOST_VAR, VAR
 /// that is set; all four are announced to cargo so that setting any of them
 /// reruns the build.
-fn setting(triple: &str, triple_underscored: &str, var: &str, lines: &mut Text) -> Setting {
+fn setting(host: &Host, var: &str, lines: &mut Text) -> Setting {
     let mut found = Setting { name: Text::of(&[]), value: Text::of(&[]) };
     let mut k = 0;
     while k < 4 {
         let name = match k {
-            0 => Text::of(&[var, "_", triple]),
-            1 => Text::of(&[var, "_", triple_underscored]),
+            0 => Text::of(&[var, "_", host.triple]),
+            1 => Text::of(&[var, "_", host.underscored]),
             2 => Text::of(&["HOST_", var]),
             _ => Text::of(&[var]),
         };
@@ -566,18 +590,47 @@ fn tell_cargo(lines: &str) {
     print!("{lines}");
 }
 
-/// Ends the build script with `message`.
-fn fail(message: &Text) -> ! {
-    eprintln!("{}", message.as_str());
-    std::process::exit(1)
+/// Ends the build script with the parts of a message.
+fn fail(parts: &[&str]) -> ! {
+    fail_with(None, parts, &[])
 }
 
-/// Ends the build script with `before`, the error's own words, then `after`.
-/// The error comes wrapped, so that no unwinding path of the caller, while
-/// it works out the other arguments, drops it.
-/// (Shown as `dyn Display` it would need the error's drop code, for the
-/// vtable.)
-fn fail_io(error: ManuallyDrop<Error>, before: &Text, after: &str) -> ! {
-    eprintln!("{}{}{}", before.as_str(), *error, after);
+/// Ends the build script for a C++ compiler that could not be run (with the
+/// error) or did not compile the core: names it and how it was chosen, and
+/// says how to choose another.
+fn fail_compiler(error: Option<ManuallyDrop<Error>>, program: &str, cxx_name: &str, host: &Host) -> ! {
+    let mut before = Text::of(&["zarn-derive: the C++ compiler `", program, "` ("]);
+    if byte_len(cxx_name) == 0 {
+        before.push("the default, as no CXX variable is set");
+    } else {
+        before.push_all(&["from ", cxx_name]);
+    }
+    let mut after = Text::of(&[]);
+    match error {
+        Some(_) => {
+            before.push(") could not be run (");
+            after.push(").");
+        }
+        None => before.push(") did not compile the C++ core (the errors are above)."),
+    }
+    after.push_all(&[
+        "\nzarn-derive compiles its C++ core with a C++20 compiler (g++ 12 or clang 14 and later).\n",
+        "Install one, or choose it with CXX=<compiler> (for example CXX=clang++), or CXX_",
+        host.underscored,
+        " for this target only.",
+    ]);
+    fail_with(error, &[before.as_str()], &[after.as_str()])
+}
+
+/// Ends the build script with the parts `before`, the error's own words if
+/// there is one, then the parts `after`. The error comes wrapped, so that no
+/// unwinding path of the caller drops it while working out the other
+/// arguments, and is formatted by value (see the top of the file).
+fn fail_with(error: Option<ManuallyDrop<Error>>, before: &[&str], after: &[&str]) -> ! {
+    let (before, after) = (Text::of(before), Text::of(after));
+    match error {
+        Some(error) => eprintln!("{}{}{}", before.as_str(), *error, after.as_str()),
+        None => eprintln!("{}{}", before.as_str(), after.as_str()),
+    }
     std::process::exit(1)
 }
