@@ -161,8 +161,10 @@ fn read_sources(core: &str, units: &Units, lines: &mut Text) -> Vec<Source> {
     let sources = files.as_mut_slice();
     let mut k = 0;
     while k < sources.len() {
-        sources[k].size = match std::fs::metadata(Text::of(&[core, "/", sources[k].path.as_str()]).as_str()) {
-            Ok(metadata) => metadata.len(),
+        // Read whole for its length: Metadata::len would cost a codegen unit,
+        // and the compiler reads the same files a moment later.
+        sources[k].size = match std::fs::read(Text::of(&[core, "/", sources[k].path.as_str()]).as_str()) {
+            Ok(bytes) => bytes.len() as u64,
             Err(e) => {
                 ignore(e);
                 0
@@ -518,15 +520,44 @@ fn parse_count(text: &str) -> u64 {
 }
 
 /// The value of the environment variable `name`, if it is set and Unicode.
+/// It is looked up through vars_os, whose iterator is not dropped: var_os
+/// and that drop code would each cost a codegen unit.
 fn env_var(name: &str) -> Option<Text> {
-    let bytes = match std::env::var_os(name) {
-        Some(value) => value.into_encoded_bytes(),
-        None => return None,
-    };
-    match std::str::from_utf8(bytes.as_slice()) {
-        Ok(_) => Some(Text { bytes }),
-        Err(_) => None,
+    let mut vars = ManuallyDrop::new(std::env::vars_os());
+    loop {
+        match vars.next() {
+            Some((key, value)) => {
+                if same_name(key.into_encoded_bytes().as_slice(), name.as_bytes()) {
+                    let bytes = value.into_encoded_bytes();
+                    return match std::str::from_utf8(bytes.as_slice()) {
+                        Ok(_) => Some(Text { bytes }),
+                        Err(_) => None,
+                    };
+                }
+            }
+            None => return None,
+        }
     }
+}
+
+/// Whether an environment variable named `key` is the one named `name`:
+/// byte for byte, but on Windows, where names ignore case, an ASCII letter
+/// also matches its other case. (u8's own ASCII checks are inline functions,
+/// each a codegen unit here.)
+#[allow(clippy::manual_is_ascii_check)]
+fn same_name(key: &[u8], name: &[u8]) -> bool {
+    if key.len() != name.len() {
+        return false;
+    }
+    let mut k = 0;
+    while k < key.len() {
+        let folded = key[k] | 0x20;
+        if key[k] != name[k] && !(cfg!(windows) && matches!(folded, b'a'..=b'z') && folded == name[k] | 0x20) {
+            return false;
+        }
+        k += 1;
+    }
+    true
 }
 
 /// A variable that cargo sets for every build script.
