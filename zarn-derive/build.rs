@@ -4,8 +4,8 @@
 include!("buildsrc/core_build.rs");
 
 fn main() {
-    println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-changed=buildsrc/core_build.rs");
-    let root = std::path::PathBuf::from(std::env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR"));
-    build_core(&root.join("core"), Units::Derive);
+    tell_cargo("cargo:rerun-if-changed=build.rs\ncargo:rerun-if-changed=buildsrc/core_build.rs\n");
+    let core = Text::of(&[cargo_var("CARGO_MANIFEST_DIR").as_str(), "/core"]);
+    // As a &Path, which str converts to in place.
+    build_core(core.as_str().as_ref(), Units::Derive);
 }
