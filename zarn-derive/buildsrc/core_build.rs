@@ -198,8 +198,8 @@ fn place(files: &mut [Source]) -> usize {
         Some(jobs) => parse_count(jobs.as_str()),
         None => 1,
     };
-    if count > jobs {
-        count = jobs;
+    if count > jobs as u64 {
+        count = jobs as u64;
     }
     let file_count = files.len() as u64;
     if count > file_count && file_count > 0 {
@@ -498,17 +498,21 @@ fn contains(text: &str, part: &str) -> bool {
     false
 }
 
-/// NUM_JOBS as a number: 1 unless it is a decimal number of at least 1.
-fn parse_count(text: &str) -> u64 {
+/// NUM_JOBS as a number: 1 unless it is a decimal number of at least 1
+/// (with or without a `+`, as integers parse).
+fn parse_count(text: &str) -> usize {
     let bytes = text.as_bytes();
-    let mut n: u64 = 0;
-    let mut k = 0;
+    let mut n: usize = 0;
+    let mut k = match bytes {
+        [b'+', ..] => 1,
+        _ => 0,
+    };
     while k < bytes.len() {
         let digit = match bytes[k] {
-            b'0'..=b'9' => (bytes[k] - b'0') as u64,
+            b'0'..=b'9' => (bytes[k] - b'0') as usize,
             _ => return 1,
         };
-        if n > (u64::MAX - 9) / 10 {
+        if n > (usize::MAX - digit) / 10 {
             return 1;
         }
         n = n * 10 + digit;
