@@ -12,8 +12,8 @@
 // This file is compiled in every user's clean build, before any C++ can
 // start, and cargo compiles a path dependency's build script with
 // incremental compilation: there every standard module whose generic or
-// inline code the script instantiates costs a codegen unit of its own, about
-// 5 ms of CPU each however little it holds. So the script keeps to what the
+// inline code the script instantiates costs a codegen unit of its own, some
+// 5 ms of CPU however little it holds. So the script keeps to what the
 // standard library has compiled already:
 // - all text is a Text, bytes pushed one at a time onto a Vec<u8> (String's
 //   methods and the copying of whole slices instantiate the copying code and
@@ -22,12 +22,15 @@
 //   patterns, iterators or other str methods; loops are `while` over indices;
 // - `match` stands in for the Option and Result adaptors; the only
 //   formatting prints the cargo lines and the message of a failure;
-// - an I/O error, a Command and a Child are never dropped (they are moved
-//   into ManuallyDrop): their drop code (the error's boxed payload, the
-//   command's environment map, the child's pipe handles) would cost more
-//   codegen units than the rest of the script. Nothing is lost, as the
-//   script ends soon after. For the same reason an error is formatted by
-//   value, never as `dyn Display`, whose vtable holds the drop code.
+// - the environment is read through vars_os and a file's size by reading
+//   it, both compiled already, where var_os and Metadata::len are not;
+// - an I/O error, a Command, a Child and the environment's iterator are
+//   never dropped (they are moved into ManuallyDrop): their drop code (the
+//   error's boxed payload, the command's environment map, the child's pipe
+//   handles, the iterator's buffer) would cost more codegen units than the
+//   rest of the script. Nothing is lost, as the script ends soon after. For
+//   the same reason an error is formatted by value, never as `dyn Display`,
+//   whose vtable holds the drop code.
 
 use std::io::Error;
 use std::mem::ManuallyDrop;
@@ -161,8 +164,8 @@ fn read_sources(core: &str, units: &Units, lines: &mut Text) -> Vec<Source> {
     let sources = files.as_mut_slice();
     let mut k = 0;
     while k < sources.len() {
-        // Read whole for its length: Metadata::len would cost a codegen unit,
-        // and the compiler reads the same files a moment later.
+        // Read whole for its length (see the top of the file); the compiler
+        // reads the same files a moment later.
         sources[k].size = match std::fs::read(Text::of(&[core, "/", sources[k].path.as_str()]).as_str()) {
             Ok(bytes) => bytes.len() as u64,
             Err(e) => {
@@ -195,8 +198,8 @@ fn place(files: &mut [Source]) -> usize {
         Some(jobs) => parse_count(jobs.as_str()),
         None => 1,
     };
-    if count > jobs {
-        count = jobs;
+    if count > jobs as u64 {
+        count = jobs as u64;
     }
     let file_count = files.len() as u64;
     if count > file_count && file_count > 0 {
@@ -311,7 +314,6 @@ fn archive(out_dir: &str, host: &Host, count: usize, lines: &mut Text) {
     }
 }
 
-
 /// The bytes placed so far in unit `u`.
 fn unit_size(files: &[Source], u: usize) -> u64 {
     let mut size = 0;
@@ -333,7 +335,7 @@ fn unit_path(out_dir: &str, u: usize, extension: &str) -> Text {
     path
 }
 
-/// Growable text, kept as UTF-8 bytes: only whole `&str`s are appended.
+/// Growable text, kept as UTF-8 bytes: only whole characters are appended.
 struct Text {
     bytes: Vec<u8>,
 }
@@ -496,17 +498,21 @@ fn contains(text: &str, part: &str) -> bool {
     false
 }
 
-/// NUM_JOBS as a number: 1 unless it is a decimal number of at least 1.
-fn parse_count(text: &str) -> u64 {
+/// NUM_JOBS as a number: 1 unless it is a decimal number of at least 1
+/// (with or without a `+`, as integers parse).
+fn parse_count(text: &str) -> usize {
     let bytes = text.as_bytes();
-    let mut n: u64 = 0;
-    let mut k = 0;
+    let mut n: usize = 0;
+    let mut k = match bytes {
+        [b'+', ..] => 1,
+        _ => 0,
+    };
     while k < bytes.len() {
         let digit = match bytes[k] {
-            b'0'..=b'9' => (bytes[k] - b'0') as u64,
+            b'0'..=b'9' => (bytes[k] - b'0') as usize,
             _ => return 1,
         };
-        if n > (u64::MAX - 9) / 10 {
+        if n > (usize::MAX - digit) / 10 {
             return 1;
         }
         n = n * 10 + digit;
@@ -519,9 +525,9 @@ fn parse_count(text: &str) -> u64 {
     }
 }
 
-/// The value of the environment variable `name`, if it is set and Unicode.
-/// It is looked up through vars_os, whose iterator is not dropped: var_os
-/// and that drop code would each cost a codegen unit.
+/// The value of the environment variable `name`, if it is set and Unicode
+/// (as env::var finds it), looked up through vars_os (see the top of the
+/// file).
 fn env_var(name: &str) -> Option<Text> {
     let mut vars = ManuallyDrop::new(std::env::vars_os());
     loop {
