@@ -2,10 +2,10 @@
 // allocation the caller frees with zarn_output_free. Everything the core may
 // throw (std::bad_alloc above all) is caught here and becomes a panic message.
 #include <new>
-#include "tokens/str.h"
 
 #include "abi/wire.h"
 #include "derive/derive.h"
+#include "tokens/str.h"
 #include "zarn/abi.h"
 
 #define ZARN_EXPORT __attribute__((visibility("default")))

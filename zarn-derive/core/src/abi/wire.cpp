@@ -3,6 +3,7 @@
 #include "abi/wire.h"
 
 #include <cstring>
+
 #include "tokens/str.h"
 
 namespace zarn::abi {

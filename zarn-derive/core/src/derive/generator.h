@@ -6,13 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "tokens/str.h"
 
 #include "derive/derive.h"
 #include "quote/builder.h"
 #include "syntax/structure.h"
 #include "syntax/tree.h"
 #include "syntax/views.h"
+#include "tokens/str.h"
 
 namespace zarn::syntax {
 class IdentSet;

@@ -4,10 +4,9 @@
 #ifndef ZARN_DERIVE_LIFETIMES_H_
 #define ZARN_DERIVE_LIFETIMES_H_
 
-#include "tokens/str.h"
-
 #include "quote/builder.h"
 #include "syntax/tree.h"
+#include "tokens/str.h"
 
 namespace zarn::derive {
 

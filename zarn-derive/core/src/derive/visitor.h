@@ -5,9 +5,9 @@
 #define ZARN_DERIVE_VISITOR_H_
 
 #include <cstddef>
-#include "tokens/str.h"
 
 #include "syntax/tree.h"
+#include "tokens/str.h"
 
 namespace zarn::syntax {
 class IdentSet;

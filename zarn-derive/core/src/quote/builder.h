@@ -8,9 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "tokens/str.h"
 
 #include "syntax/tree.h"
+#include "tokens/str.h"
 #include "tokens/token.h"
 
 namespace zarn::quote {

@@ -6,9 +6,9 @@
 #define ZARN_SYNTAX_IDENT_SET_H_
 
 #include <cstddef>
-#include "tokens/str.h"
 
 #include "tokens/buffer.h"
+#include "tokens/str.h"
 
 namespace zarn::syntax {
 

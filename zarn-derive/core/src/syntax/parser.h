@@ -14,10 +14,9 @@
 #ifndef ZARN_SYNTAX_PARSER_H_
 #define ZARN_SYNTAX_PARSER_H_
 
-#include "tokens/str.h"
-
 #include "syntax/tree.h"
 #include "tokens/error.h"
+#include "tokens/str.h"
 
 namespace zarn::syntax {
 

@@ -1,10 +1,9 @@
 // Building the structure description and writing match patterns.
 #include "syntax/structure.h"
 
-#include "tokens/str.h"
-
 #include "syntax/views.h"
 #include "tokens/error.h"
+#include "tokens/str.h"
 
 namespace zarn::syntax {
 

@@ -3,7 +3,6 @@
 #ifndef ZARN_TOKENS_ERROR_H_
 #define ZARN_TOKENS_ERROR_H_
 
-
 #include "tokens/text.h"
 #include "tokens/token.h"
 

@@ -4,9 +4,8 @@
 #ifndef ZARN_TOKENS_TEXT_H_
 #define ZARN_TOKENS_TEXT_H_
 
-#include "tokens/str.h"
-
 #include "tokens/buffer.h"
+#include "tokens/str.h"
 
 namespace zarn::tokens {
 

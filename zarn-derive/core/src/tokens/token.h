@@ -7,9 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "tokens/str.h"
 
 #include "tokens/buffer.h"
+#include "tokens/str.h"
 
 namespace zarn::tokens {
 
