@@ -94,22 +94,10 @@ class Buffer {
   }
   void pop_back() { --size_; }
   void clear() { size_ = 0; }
-  // New elements are value-initialised, as std::vector's are: one default
-  // element, copied in doubling runs (a handful of memcpy calls, where a loop
-  // of assignments costs a dozen instructions an element at -Og).
+  // New elements are value-initialised, as std::vector's are.
   void resize(std::size_t n) {
-    if (n > size_) {
-      reserve(n);
-      T* const first = data_ + size_;
-      *first = T{};
-      std::size_t filled = 1;
-      const std::size_t want = n - size_;
-      while (filled < want) {
-        const std::size_t run = filled < want - filled ? filled : want - filled;
-        std::memcpy(static_cast<void*>(first + filled), first, run * sizeof(T));
-        filled += run;
-      }
-    }
+    reserve(n);
+    for (std::size_t i = size_; i < n; ++i) data_[i] = T{};
     size_ = n;
   }
   // Makes the buffer `n` elements longer and returns the first new one. The
