@@ -121,6 +121,45 @@ void BM_Derive(benchmark::State& state) {
 }
 BENCHMARK(BM_Derive);
 
+// The bridge alone on realistic items: the records of every input decoded,
+// and every derive's answer encoded, as the C entry does around the derive.
+void BM_Decode(benchmark::State& state) {
+  const ItemSet& set = items();
+  tokens::TokenStream out;
+  for (auto _ : state) {
+    for (const abi::Encoded& e : set.encoded) {
+      if (!abi::decode(e.records.data(), e.records.size(), e.text.data(),
+                       e.text.size(), out)
+               .empty()) {
+        std::abort();
+      }
+      benchmark::DoNotOptimize(out.tokens.data());
+    }
+  }
+  count(state, set.items.size(), set.token_count);
+}
+BENCHMARK(BM_Decode);
+
+void BM_Encode(benchmark::State& state) {
+  const ItemSet& set = items();
+  std::vector<tokens::Arena> arenas(set.items.size());
+  std::vector<derive::Expansion> answers;
+  std::size_t out_tokens = 0;
+  for (std::size_t i = 0; i < set.items.size(); ++i) {
+    answers.push_back(derive::zarnable_derive(set.items[i], arenas[i]));
+    out_tokens += answers.back().tokens.size();
+  }
+  abi::Encoded out;
+  for (auto _ : state) {
+    for (const derive::Expansion& answer : answers) {
+      if (!abi::encode(answer.tokens, out).empty()) std::abort();
+      benchmark::DoNotOptimize(out.records.data());
+    }
+  }
+  count(state, set.items.size(), out_tokens);
+}
+BENCHMARK(BM_Encode);
+
 // Everything the shim pays in C++: decode the records, derive, encode the
 // answer, free it.
 void run_entry(benchmark::State& state, const ItemSet& set) {

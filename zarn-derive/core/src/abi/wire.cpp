@@ -17,10 +17,11 @@ using tokens::TokenStream;
 namespace {
 
 // The ends of the open groups, innermost last: 32 levels in place, deeper
-// ones on the heap.
+// ones on the heap. An end is a pointer one past the group's last element.
+template <class T>
 class Ends {
  public:
-  [[gnu::always_inline]] void push(std::size_t e) {
+  [[gnu::always_inline]] void push(const T* e) {
     if (n_ < kLocal) {
       local_[n_] = e;
     } else {
@@ -28,20 +29,52 @@ class Ends {
     }
     ++n_;
   }
-  [[gnu::always_inline]] std::size_t pop() {
+  [[gnu::always_inline]] const T* pop() {
     --n_;
     if (n_ < kLocal) return local_[n_];
-    const std::size_t e = more_.back();
+    const T* e = more_.back();
     more_.pop_back();
     return e;
   }
 
  private:
   static constexpr std::size_t kLocal = 32;
-  std::size_t local_[kLocal];
+  const T* local_[kLocal];
   std::size_t n_ = 0;
-  tokens::Buffer<std::size_t> more_;
+  tokens::Buffer<const T*> more_;
 };
+
+// A token's kind, spacing, delimiter and raw marker are its first four bytes,
+// and a record's kind, flags and reserved field are its first four; the kinds
+// and delimiters number alike on both sides. The loops below write each of
+// these headers with one store.
+static_assert(offsetof(Token, kind) == 0 && offsetof(Token, spacing) == 1 &&
+              offsetof(Token, delimiter) == 2 && offsetof(Token, raw) == 3);
+static_assert(offsetof(zarn_token, kind) == 0 &&
+              offsetof(zarn_token, flags) == 1 &&
+              offsetof(zarn_token, reserved) == 2);
+static_assert(static_cast<int>(Kind::Ident) == ZARN_KIND_IDENT &&
+              static_cast<int>(Kind::Punct) == ZARN_KIND_PUNCT &&
+              static_cast<int>(Kind::Literal) == ZARN_KIND_LITERAL &&
+              static_cast<int>(Kind::Group) == ZARN_KIND_GROUP);
+static_assert(static_cast<int>(Delimiter::Parenthesis) ==
+                  ZARN_DELIM_PARENTHESIS &&
+              static_cast<int>(Delimiter::Brace) == ZARN_DELIM_BRACE &&
+              static_cast<int>(Delimiter::Bracket) == ZARN_DELIM_BRACKET &&
+              static_cast<int>(Delimiter::None) == ZARN_DELIM_NONE);
+
+// Four header bytes, first in memory first, as one value.
+[[gnu::always_inline]] inline std::uint32_t header(unsigned b0, unsigned b1,
+                                                   unsigned b2, unsigned b3) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return b0 << 24 | b1 << 16 | b2 << 8 | b3;
+#else
+  return b0 | b1 << 8 | b2 << 16 | b3 << 24;
+#endif
+}
+[[gnu::always_inline]] inline void store_header(void* to, std::uint32_t h) {
+  __builtin_memcpy(to, &h, 4);
+}
 
 // memcpy for the short texts of identifiers: two overlapping fixed-size
 // copies, which compile to a few moves at every level, where a call of
@@ -89,70 +122,71 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
   // straight into it: a token built in a local and copied whole would be
   // read back wide right after its narrow stores, which stalls the copy.
   Token* t = out.tokens.extend(n);
-  // Ends of the open groups, innermost last; the whole stream ends at n.
-  Ends ends;
-  std::size_t end = n;
-  for (std::size_t i = 0; i < n; ++i, ++t) {
-    while (i == end) end = ends.pop();
-    const zarn_token& r = records[i];
-    if (r.reserved != 0) return at(i, "reserved field set");
-    t->span = r.span;
-    switch (r.kind) {
-      case ZARN_KIND_IDENT:
-      case ZARN_KIND_LITERAL: {
-        const bool ident = r.kind == ZARN_KIND_IDENT;
-        if (r.flags > (ident ? ZARN_FLAG_RAW : 0u)) return at(i, "bad flags");
-        if (r.b == 0) return at(i, "empty text");
-        if (std::uint64_t{r.a} + r.b > n_text) {
+  const zarn_token* const first = records;
+  const zarn_token* const last = records + n;
+  // The end of the innermost open group, and of the ones around it.
+  Ends<zarn_token> ends;
+  const zarn_token* end = last;
+  for (const zarn_token* r = first; r != last; ++r, ++t) {
+    while (r == end) end = ends.pop();
+    const std::size_t i = static_cast<std::size_t>(r - first);
+    if (r->reserved != 0) return at(i, "reserved field set");
+    t->span = r->span;
+    switch (r->kind) {
+      case ZARN_KIND_IDENT: {
+        if (r->flags > ZARN_FLAG_RAW) return at(i, "bad flags");
+        if (r->b == 0) return at(i, "empty text");
+        if (std::uint64_t{r->a} + r->b > n_text) {
           return at(i, "text out of range");
         }
-        if (r.c != 0) return at(i, "unused field set");
-        const char* s = text + r.a;
-        t->text = tokens::Str(s, r.b);
-        t->spacing = Spacing::Alone;
-        t->delimiter = Delimiter::None;
+        if (r->c != 0) return at(i, "unused field set");
+        const char* s = text + r->a;
+        const bool raw = r->b > 2 && s[0] == 'r' && s[1] == '#';
+        if (raw != (r->flags != 0)) {
+          return at(i, "raw flag disagrees with the text");
+        }
+        store_header(t, header(ZARN_KIND_IDENT, 0, ZARN_DELIM_NONE, raw));
         t->span_open = t->span_close = tokens::kCallSite;
         t->extent = 0;
-        if (ident) {
-          t->kind = Kind::Ident;
-          t->raw = r.b > 2 && s[0] == 'r' && s[1] == '#';
-          if (t->raw != ((r.flags & ZARN_FLAG_RAW) != 0)) {
-            return at(i, "raw flag disagrees with the text");
-          }
-        } else {
-          t->kind = Kind::Literal;
-          t->raw = false;
-        }
+        t->text = tokens::Str(s, r->b);
         break;
       }
-      case ZARN_KIND_PUNCT:
-        if (r.flags > ZARN_FLAG_JOINT) return at(i, "bad flags");
-        if (r.a > 0x7f || !is_host_punct(static_cast<char>(r.a))) {
-          return at(i, "not a punctuation character");
+      case ZARN_KIND_LITERAL:
+        if (r->flags != 0) return at(i, "bad flags");
+        if (r->b == 0) return at(i, "empty text");
+        if (std::uint64_t{r->a} + r->b > n_text) {
+          return at(i, "text out of range");
         }
-        if (r.b != 0 || r.c != 0) return at(i, "unused field set");
-        t->kind = Kind::Punct;
-        t->delimiter = Delimiter::None;
-        t->raw = false;
+        if (r->c != 0) return at(i, "unused field set");
+        store_header(t, header(ZARN_KIND_LITERAL, 0, ZARN_DELIM_NONE, 0));
         t->span_open = t->span_close = tokens::kCallSite;
         t->extent = 0;
-        t->spacing = (r.flags & ZARN_FLAG_JOINT) ? Spacing::Joint
-                                                 : Spacing::Alone;
-        t->text = tokens::Str(&tokens::kAsciiMarks[r.a - 0x20], 1);
+        t->text = tokens::Str(text + r->a, r->b);
+        break;
+      case ZARN_KIND_PUNCT:
+        if (r->flags > ZARN_FLAG_JOINT) return at(i, "bad flags");
+        if (r->a > 0x7f || !is_host_punct(static_cast<char>(r->a))) {
+          return at(i, "not a punctuation character");
+        }
+        if (r->b != 0 || r->c != 0) return at(i, "unused field set");
+        // The flag is the spacing: Joint is 1, Alone 0.
+        store_header(t, header(ZARN_KIND_PUNCT, r->flags, ZARN_DELIM_NONE, 0));
+        t->span_open = t->span_close = tokens::kCallSite;
+        t->extent = 0;
+        t->text = tokens::Str(&tokens::kAsciiMarks[r->a - 0x20], 1);
         break;
       case ZARN_KIND_GROUP:
-        if (r.flags > ZARN_DELIM_NONE) return at(i, "bad delimiter");
-        if (r.a > end - i - 1) return at(i, "group extends past its parent");
-        t->kind = Kind::Group;
-        t->spacing = Spacing::Alone;
-        t->raw = false;
+        if (r->flags > ZARN_DELIM_NONE) return at(i, "bad delimiter");
+        if (r->a > static_cast<std::size_t>(end - r - 1)) {
+          return at(i, "group extends past its parent");
+        }
+        store_header(t, header(ZARN_KIND_GROUP, 0, r->flags, 0));
+        t->span_open = r->b;
+        t->span_close = r->c;
+        t->extent = r->a;
         t->text = {};
-        t->delimiter = static_cast<Delimiter>(r.flags);
-        t->span_open = r.b;
-        t->span_close = r.c;
-        t->extent = r.a;
         ends.push(end);
-        end = i + 1 + r.a;
+        end = r + 1 + r->a;
         break;
       default:
         return at(i, "unknown kind");
@@ -172,81 +206,89 @@ tokens::Text decode(const zarn_token* records, std::size_t n, const char* text,
 }
 
 tokens::Text encode(const TokenStream& stream, Encoded& out) {
-  const Token* const in = stream.tokens.data();
-  const std::size_t n = stream.size();
+  const Token* const first = stream.tokens.data();
+  const Token* const last = first + stream.size();
   out.records.clear();
   out.text.clear();
   // The records go into room taken once. The texts go into room that is
-  // taken ahead, a guess of eight characters a token, and grown when a text
-  // does not fit: one pass, one memcpy a text.
-  zarn_token* r = out.records.extend(n);
-  std::size_t room = 8 * n;
+  // taken ahead, a guess of eight characters a token (never past the 4 GiB
+  // that record offsets reach), and grown when a text does not fit: one
+  // pass, one copy a text.
+  zarn_token* r = out.records.extend(stream.size());
+  constexpr std::size_t kMaxArena = 0xffffffff;
+  std::size_t room = stream.size() < kMaxArena / 8 ? 8 * stream.size()
+                                                   : kMaxArena;
   char* text = out.text.extend(room);
-  std::size_t offset = 0;
-  Ends ends;
-  std::size_t end = n;
-  for (std::size_t i = 0; i < n; ++i, ++r) {
-    while (i == end) end = ends.pop();
-    const Token& t = in[i];
+  char* next = text;           // Where the next text goes.
+  char* text_end = text + room;  // The end of the room.
+  Ends<Token> ends;
+  const Token* end = last;
+  for (const Token* t = first; t != last; ++t, ++r) {
+    while (t == end) end = ends.pop();
     // Every field is stored straight into the record: a record built in a
     // local and copied whole would be read back wide right after its narrow
     // stores, which stalls the copy.
-    r->reserved = 0;
-    r->span = t.span;
-    switch (t.kind) {
+    r->span = t->span;
+    switch (t->kind) {
       case Kind::Ident:
       case Kind::Literal: {
-        const std::size_t size = t.text.size();
+        const std::size_t size = t->text.size();
+        const std::size_t i = static_cast<std::size_t>(t - first);
         if (size == 0) return at(i, "empty text");
-        if (t.kind == Kind::Ident) {
-          if (t.raw && (size <= 2 || t.text[0] != 'r' || t.text[1] != '#')) {
-            return at(i, "raw identifier without `r#`");
+        const bool ident = t->kind == Kind::Ident;
+        const bool raw = ident && t->raw;
+        if (raw && (size <= 2 || t->text[0] != 'r' || t->text[1] != '#')) {
+          return at(i, "raw identifier without `r#`");
+        }
+        store_header(r, header(static_cast<unsigned>(t->kind), raw, 0, 0));
+        if (size > static_cast<std::size_t>(text_end - next)) {
+          // The room is full: grow it, within the 4 GiB that offsets reach.
+          const std::size_t offset = static_cast<std::size_t>(next - text);
+          if (size > kMaxArena - offset) {
+            return at(i, "text arena over 4 GiB");
           }
-          r->kind = ZARN_KIND_IDENT;
-          r->flags = t.raw ? ZARN_FLAG_RAW : 0;
-        } else {
-          r->kind = ZARN_KIND_LITERAL;
-          r->flags = 0;
-        }
-        if (size > std::uint32_t{0xffffffff} - offset) {
-          return at(i, "text arena over 4 GiB");
-        }
-        if (size > room - offset) {
-          const std::size_t more = size > room ? size : room;
+          std::size_t more = size > room ? size : room;
+          if (more > kMaxArena - room) more = kMaxArena - room;
           out.text.extend(more);
           room += more;
           text = out.text.data();
+          next = text + offset;
+          text_end = text + room;
         }
-        r->a = static_cast<std::uint32_t>(offset);
+        r->a = static_cast<std::uint32_t>(next - text);
         r->b = static_cast<std::uint32_t>(size);
         r->c = 0;
-        copy_text(text + offset, t.text.data(), size);
-        offset += size;
+        copy_text(next, t->text.data(), size);
+        next += size;
         break;
       }
       case Kind::Punct:
-        if (t.text.size() != 1 || !is_host_punct(t.text[0])) {
-          return at(i, "not a punctuation character the host accepts");
+        if (t->text.size() != 1 || !is_host_punct(t->text[0])) {
+          return at(static_cast<std::size_t>(t - first),
+                    "not a punctuation character the host accepts");
         }
-        r->kind = ZARN_KIND_PUNCT;
-        r->flags = t.spacing == Spacing::Joint ? ZARN_FLAG_JOINT : 0;
-        r->a = static_cast<unsigned char>(t.text[0]);
+        store_header(r, header(ZARN_KIND_PUNCT,
+                               t->spacing == Spacing::Joint ? 1u : 0u, 0, 0));
+        r->a = static_cast<unsigned char>(t->text[0]);
         r->b = 0;
         r->c = 0;
         break;
       case Kind::Group:
-        if (t.extent > end - i - 1) return at(i, "group extends past its parent");
-        r->kind = ZARN_KIND_GROUP;
-        r->flags = static_cast<std::uint8_t>(t.delimiter);
-        r->a = t.extent;
-        r->b = t.span_open;
-        r->c = t.span_close;
+        if (t->extent > static_cast<std::size_t>(end - t - 1)) {
+          return at(static_cast<std::size_t>(t - first),
+                    "group extends past its parent");
+        }
+        store_header(r, header(ZARN_KIND_GROUP,
+                               static_cast<unsigned>(t->delimiter), 0, 0));
+        r->a = t->extent;
+        r->b = t->span_open;
+        r->c = t->span_close;
         ends.push(end);
-        end = i + 1 + t.extent;
+        end = t + 1 + t->extent;
         break;
     }
   }
-  out.text.resize(offset);
+  out.text.resize(static_cast<std::size_t>(next - text));
   return {};
 }
 

@@ -31,51 +31,40 @@ void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out) {
   emit_item_type(b, prepared, nullptr);
   emit_where_prefix(b, prepared);
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
-    b.ident("type").ident("Output").punct("=");
+    b.rust<"type Output =">();
     emit_item_type(b, prepared, &l);
-    b.punct(";");
-
-    emit_inline(b);
-    b.ident("fn").ident("transform");
+    b.rust<"; #[inline] fn transform">();
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
       b.punct("&").lifetime(l).ident("self", at);
     });
-    b.punct("->").punct("&").lifetime(l);
+    b.rust<"-> &">().lifetime(l);
     emit_self_output(b, prepared);
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
-      b.ident("if").ident("false").group(Delimiter::Brace, [&](quote::Builder&
-                                                                   b) {
-        b.ident("let").ident("_").punct(":").punct("*").ident("const");
-        b.punct("&").lifetime(l);
+      b.rust<"if false">().group(Delimiter::Brace, [&](quote::Builder& b) {
+        b.rust<"let _ : * const &">().lifetime(l);
         emit_self_output(b, prepared);
-        b.punct("=").punct("&").ident("raw").ident("const");
-        b.ident("self", at).punct(";");
+        b.rust<"= & raw const">().ident("self", at).punct(";");
       });
       b.ident("self", at);
     });
 
-    emit_inline(b);
-    b.ident("fn").ident("transform_owned");
+    b.rust<"#[inline] fn transform_owned">();
     b.group(Delimiter::Parenthesis,
             [&](quote::Builder& b) { b.ident("self", at); });
     b.punct("->");
     emit_self_output(b, prepared);
     b.group(Delimiter::Brace, [&](quote::Builder& b) { b.ident("self", at); });
 
-    emit_inline(b);
-    b.ident("unsafe").ident("fn").ident("make");
+    b.rust<"#[inline] unsafe fn make">();
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.ident("from").punct(":");
+      b.rust<"from :">();
       emit_self_output(b, prepared);
     });
-    b.punct("->").ident("Self");
+    b.rust<"-> Self">();
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
-      b.punct("::").ident("core").punct("::").ident("mem").punct("::");
-      b.ident("transmute").punct("::").punct("<");
+      b.rust<":: core :: mem :: transmute :: <">();
       emit_self_output(b, prepared);
-      b.punct(",").ident("Self").punct(">");
-      b.group(Delimiter::Parenthesis,
-              [](quote::Builder& b) { b.ident("from"); });
+      b.rust<", Self > (from)">();
     });
 
     emit_transform_mut(b, prepared, TransformMutBody::Cast);

@@ -16,33 +16,18 @@ void emit_lifetime_free_impl(const Prepared& prepared,
   emit_param_names(b, prepared);
   b.punct(">");
   emit_where_prefix(b, prepared);
-  b.ident("Self").punct(":").ident("Sized");
+  b.rust<"Self : Sized">();
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
-    b.ident("type").ident("Output").punct("=").ident("Self").punct(";");
-
-    emit_inline(b);
-    b.ident("fn").ident("transform");
-    b.group(Delimiter::Parenthesis,
-            [](quote::Builder& b) { b.punct("&").ident("self"); });
-    b.punct("->").punct("&");
+    b.rust<"type Output = Self ; #[inline] fn transform (& self) -> &">();
     emit_self_output(b, prepared);
-    b.group(Delimiter::Brace, [](quote::Builder& b) { b.ident("self"); });
-
-    emit_inline(b);
-    b.ident("fn").ident("transform_owned");
-    b.group(Delimiter::Parenthesis, [](quote::Builder& b) { b.ident("self"); });
-    b.punct("->");
+    b.rust<"{self} #[inline] fn transform_owned (self) ->">();
     emit_self_output(b, prepared);
-    b.group(Delimiter::Brace, [](quote::Builder& b) { b.ident("self"); });
-
-    emit_inline(b);
-    b.ident("unsafe").ident("fn").ident("make");
+    b.rust<"{self} #[inline] unsafe fn make">();
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.ident("this").punct(":");
+      b.rust<"this :">();
       emit_self_output(b, prepared);
     });
-    b.punct("->").ident("Self");
-    b.group(Delimiter::Brace, [](quote::Builder& b) { b.ident("this"); });
+    b.rust<"-> Self {this}">();
 
     emit_transform_mut(b, prepared, TransformMutBody::Identity);
   });

@@ -49,7 +49,7 @@ void print_const_param_entry(quote::Builder& b, const syntax::Tree& tree,
 void emit_impl_header(quote::Builder& b, const Prepared& prepared,
                       NodeId declared_at) {
   const syntax::Tree& tree = *prepared.tree;
-  b.ident("unsafe").ident("impl").punct("<");
+  b.rust<"unsafe impl <">();
   if (declared_at != syntax::kNone) {
     const syntax::TokenIndex ident = syntax::lifetime_ident(tree, declared_at);
     b.lifetime(prepared.impl_lt,
@@ -74,9 +74,7 @@ void emit_impl_header(quote::Builder& b, const Prepared& prepared,
       print_type_param_entry(b, tree, p);
     }
   }
-  b.punct(">");
-  b.ident("zarn").punct("::").ident("Zarnable");
-  b.punct("<").lifetime(prepared.impl_lt).punct(">");
+  b.rust<"> zarn :: Zarnable <">().lifetime(prepared.impl_lt).punct(">");
 }
 
 void emit_param_names(quote::Builder& b, const Prepared& prepared) {
@@ -94,13 +92,12 @@ void emit_param_names(quote::Builder& b, const Prepared& prepared) {
 
 void emit_item_type(quote::Builder& b, const Prepared& prepared,
                     const quote::Lifetime* lt) {
-  b.token(prepared.tree->token(prepared.input.ident)).punct("<");
+  b.token(prepared.tree->token(prepared.input.ident));
   if (lt) {
-    b.lifetime(*lt);
+    b.punct("<").lifetime(*lt).punct(",");
   } else {
-    b.static_lifetime();
+    b.rust<"< 'static ,">();
   }
-  b.punct(",");
   emit_param_names(b, prepared);
   b.punct(">");
 }
@@ -112,7 +109,7 @@ void emit_where_prefix(quote::Builder& b, const Prepared& prepared) {
   for (NodeId p = params.begin; p < params.end; p = tree.end(p)) {
     if (tree.kind(p) != Kind::TypeParam) continue;
     b.token(tree.token(syntax::type_param(tree, p).ident));
-    b.punct(":").static_lifetime().punct(",");
+    b.rust<": 'static ,">();
   }
   if (prepared.input.where_clause != syntax::kNone) {
     const syntax::Range preds =
@@ -135,52 +132,44 @@ void emit_where_prefix(quote::Builder& b, const Prepared& prepared) {
 
 void emit_self_output(quote::Builder& b, const Prepared& prepared) {
   if (!prepared.output_variant) {
-    b.ident("Self").punct("::").ident("Output");
+    b.rust<"Self :: Output">();
     return;
   }
-  b.punct("<").ident("Self").ident("as").ident("zarn").punct("::");
-  b.ident("Zarnable").punct("<").lifetime(prepared.impl_lt).punct(">");
-  b.punct(">").punct("::").ident("Output");
+  b.rust<"< Self as zarn :: Zarnable <">().lifetime(prepared.impl_lt);
+  b.rust<"> > :: Output">();
 }
 
 void emit_inline(quote::Builder& b) {
-  b.punct("#").group(Delimiter::Bracket,
-                     [](quote::Builder& b) { b.ident("inline"); });
+  b.rust<"#[inline]">();
 }
 
 void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
                         TransformMutBody body) {
   const tokens::Str f = prepared.callback_param;
-  emit_inline(b);
-  b.ident("fn").ident("transform_mut").punct("<").ident(f).punct(">");
+  b.rust<"#[inline] fn transform_mut <">().ident(f).punct(">");
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.punct("&").lifetime(prepared.impl_lt).ident("mut").ident("self");
-    b.punct(",").ident("f").punct(":").ident(f);
+    b.punct("&").lifetime(prepared.impl_lt).rust<"mut self , f :">().ident(f);
   });
-  b.ident("where").ident(f).punct(":").static_lifetime().punct("+");
-  b.ident("for").punct("<").lifetime(prepared.callback_lt).punct(">");
+  b.ident("where").ident(f).rust<": 'static + for <">();
+  b.lifetime(prepared.callback_lt).punct(">");
   b.ident("FnOnce").group(Delimiter::Parenthesis, [&](quote::Builder& b) {
     b.punct("&").lifetime(prepared.callback_lt).ident("mut");
     emit_self_output(b, prepared);
   });
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
     if (body == TransformMutBody::Identity) {
-      b.ident("f").group(Delimiter::Parenthesis,
-                         [](quote::Builder& b) { b.ident("self"); });
+      b.rust<"f (self)">();
       return;
     }
-    b.ident("let").ident("y").punct("=").ident("unsafe");
+    b.rust<"let y = unsafe">();
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
-      b.punct("&").ident("mut").punct("*");
+      b.rust<"& mut *">();
       b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-        b.ident("self").ident("as").punct("*").ident("mut").ident("Self");
-        b.ident("as").punct("*").ident("mut");
+        b.rust<"self as * mut Self as * mut">();
         emit_self_output(b, prepared);
       });
     });
-    b.punct(";");
-    b.ident("f").group(Delimiter::Parenthesis,
-                       [](quote::Builder& b) { b.ident("y"); });
+    b.rust<"; f (y)">();
   });
 }
 

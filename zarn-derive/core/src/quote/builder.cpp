@@ -3,13 +3,6 @@
 
 namespace zarn::quote {
 
-// The tokens below write only what differs from a default token: the room
-// holds default tokens, which are punctuation, alone, at the call site.
-static_assert(Token{}.kind == tokens::Kind::Punct &&
-              Token{}.spacing == tokens::Spacing::Alone &&
-              Token{}.span == tokens::kCallSite && Token{}.extent == 0 &&
-              Token{}.text.empty());
-
 Builder& Builder::ident_in_new_room(tokens::Str text,
                                     tokens::Span span) {
   make_room();
@@ -36,17 +29,9 @@ Builder& Builder::lifetime(const Lifetime& lt, const Lifetime& at) {
   return *this;
 }
 
-Builder& Builder::static_lifetime() {
-  punct("'");
-  next_[-1].spacing = tokens::Spacing::Joint;
-  Token* ident = slot();
-  ident->kind = tokens::Kind::Ident;
-  ident->text = "static";
-  return *this;
-}
-
 std::size_t Builder::open_group(Delimiter delimiter) {
   Token* t = slot();
+  *t = internal::kMarkToken;
   t->kind = tokens::Kind::Group;
   t->delimiter = delimiter;
   return static_cast<std::size_t>(t - out_.tokens.data());
@@ -56,32 +41,22 @@ void Builder::close_group(std::size_t at) {
   out_.tokens[at].extent = static_cast<std::uint32_t>(size() - at - 1);
 }
 
-// A run of default tokens that room is copied from, a block at a time.
-constexpr std::size_t kRoom = 64;
-constexpr Token kDefaultRoom[kRoom] = {};
-
+// A fixed amount of room, or what a long run of copied tokens needs: the
+// buffer's own growth keeps appending amortised, and giving the room back
+// (stream()) then costs nothing more than taking it again.
 void Builder::make_room(std::size_t n) {
-  // A fixed amount of room, or what a long run of copied tokens needs: the
-  // buffer's own growth keeps appending amortised, and giving the room back
-  // (stream()) then costs nothing more than taking it again.
-  const std::size_t used = size();
+  constexpr std::size_t kRoom = 64;
+  out_.tokens.resize(size());
   const std::size_t room = n > kRoom ? n : kRoom;
-  out_.tokens.resize(used);
-  Token* const first = out_.tokens.extend(room);
-  for (std::size_t done = 0; done < room; done += kRoom) {
-    const std::size_t run = room - done < kRoom ? room - done : kRoom;
-    __builtin_memcpy(static_cast<void*>(first + done), kDefaultRoom,
-                     run * sizeof(Token));
-  }
-  next_ = first;
-  end_ = first + room;
+  next_ = out_.tokens.extend(room);
+  end_ = next_ + room;
 }
 
 Builder& Builder::append(const Token* begin, const Token* end) {
   const std::size_t n = static_cast<std::size_t>(end - begin);
   if (n > static_cast<std::size_t>(end_ - next_)) {
-    // A run longer than the room left goes to the stream as it is: made
-    // room would be written twice, as default tokens and then as these.
+    // A run longer than the room left goes to the stream as it is, in one
+    // copy.
     sync();
     out_.append(begin, end);
     return *this;

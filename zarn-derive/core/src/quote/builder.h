@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "quote/rust.h"
 #include "syntax/tree.h"
 #include "tokens/str.h"
 #include "tokens/token.h"
@@ -26,12 +27,22 @@ struct Lifetime {
   bool operator==(const Lifetime&) const = default;
 };
 
+namespace internal {
+// What the calls below start a token from.
+inline constexpr Token kMarkToken{};
+inline constexpr Token kWordToken = [] {
+  Token t;
+  t.kind = tokens::Kind::Ident;
+  return t;
+}();
+}  // namespace internal
+
 // While a builder is alive, its stream is written only through it: it keeps
-// room at the end of the stream (default tokens past the ones written) so
-// that appending a token is a few stores rather than a call, and gives the
-// room back when destroyed. stream() gives the room back too, so the stream
-// is exact until the builder's next token. A token made in the room gets only
-// the fields that differ from a default token.
+// room at the end of the stream (uninitialised tokens past the ones written)
+// so that appending a token is a few stores rather than a call, and gives
+// the room back when destroyed. stream() gives the room back too, so the
+// stream is exact until the builder's next token. A token made in the room
+// is copied whole from a constant one and then given its own fields.
 class Builder {
  public:
   // Appends to `out`, which must outlive the builder.
@@ -54,7 +65,7 @@ class Builder {
   Builder& ident(tokens::Str text, tokens::Span span) {
     if (next_ == end_) return ident_in_new_room(text, span);
     Token* t = next_++;
-    t->kind = tokens::Kind::Ident;
+    *t = internal::kWordToken;
     t->raw = text.size() > 2 && text[0] == 'r' && text[1] == '#';
     t->span = span;
     t->text = text;
@@ -66,20 +77,32 @@ class Builder {
   // is alone. Separate marks take separate calls. Each token's text views its
   // character in `marks`, which must outlive the stream (a string literal).
   Builder& punct(tokens::Str marks) {
-    // The room left in bytes: a difference in tokens would divide by the
-    // token's size on every call.
-    if (marks.size() * sizeof(Token) >
-        static_cast<std::size_t>(reinterpret_cast<const char*>(end_) -
-                                 reinterpret_cast<const char*>(next_))) {
+    if (marks.size() * sizeof(Token) > room_bytes()) {
       return punct_in_new_room(marks);
     }
     const char* c = marks.data();
     const char* const end = c + marks.size();
     while (c != end) {
       Token* t = next_++;
+      *t = internal::kMarkToken;
       t->text = tokens::Str(c, 1);
       if (++c != end) t->spacing = tokens::Spacing::Joint;
     }
+    return *this;
+  }
+
+  // The tokens of `text`, a fixed run of Rust such as "-> Self" (see
+  // quote/rust.h), every one with the call-site span. The compiler lexes the
+  // text, so a run costs one copy of its tokens.
+  template <RustText text>
+  Builder& rust() {
+    using Run = internal::RustRun<text>;
+    static_assert(Run::size > 0, "a run of no tokens");
+    if (sizeof(Run::run.tokens) > room_bytes()) make_room(Run::size);
+    // A copy of a constant size: a few moves, no call.
+    __builtin_memcpy(static_cast<void*>(next_), Run::run.tokens,
+                     sizeof(Run::run.tokens));
+    next_ += Run::size;
     return *this;
   }
 
@@ -93,7 +116,7 @@ class Builder {
   Builder& lifetime(const Lifetime& lt, const Lifetime& at);
 
   // `'static`, with the call-site span.
-  Builder& static_lifetime();
+  Builder& static_lifetime() { return rust<"'static">(); }
 
   // A token taken as it stands, with its own span.
   Builder& token(const Token& token) {
@@ -152,11 +175,17 @@ class Builder {
   Builder& place_since(std::size_t from, tokens::Span span);
 
  private:
-  // The slot for the next token, a default token. Inlined at every level
-  // that builds are made at (-Og included).
+  // The slot for the next token, uninitialised. Inlined at every level that
+  // builds are made at (-Og included).
   [[gnu::always_inline]] Token* slot() {
     if (next_ == end_) make_room();
     return next_++;
+  }
+  // The room left, in bytes: a difference in tokens would divide by the
+  // token's size on every call.
+  std::size_t room_bytes() const {
+    return static_cast<std::size_t>(reinterpret_cast<const char*>(end_) -
+                                    reinterpret_cast<const char*>(next_));
   }
   // ident(), punct() and token() once the room has run out: they make room
   // and call again. The calls that run once per token the derive emits test
@@ -170,8 +199,8 @@ class Builder {
   // Closes the group whose header is at `at`.
   void close_group(std::size_t at);
   // Adds room for at least `n` tokens at the end of the stream; next_ and
-  // end_ then span it. The room holds default tokens (copied from a static
-  // run of them), which the calls above write only in part.
+  // end_ then span it. The room is uninitialised: every call above writes
+  // whole tokens.
   void make_room(std::size_t n = 1);
   // Gives the room back: the stream ends at the last token written.
   void sync() {
