@@ -59,6 +59,47 @@ TEST(Builder, EachCallAppendsItsTokens) {
   EXPECT_TRUE(out.tokens[0].raw);
 }
 
+// A fixed run is the tokens the calls it stands for would make: words,
+// marks joint only to a mark written right after them, an apostrophe joint
+// to its word, groups nested with their extents, all at the call site; and
+// runs land whole wherever the room ends.
+TEST(Builder, RustRunsAreTheTokensOfTheirCalls) {
+  auto made_by = [](auto fill) {
+    TokenStream out;
+    {
+      Builder b(out);
+      for (int i = 0; i < 70; ++i) fill(b);
+    }
+    return out;
+  };
+  const TokenStream runs = made_by([](Builder& b) {
+    b.rust<"unsafe impl<">();
+    b.rust<"> :: core :: mem -> &">();
+    b.rust<"< 'static , x: 'static +">();
+    b.rust<"#[inline] f (& self) {a {b [] c}} ;">();
+  });
+  const TokenStream calls = made_by([](Builder& b) {
+    b.ident("unsafe").ident("impl").punct("<");
+    b.punct(">").punct("::").ident("core").punct("::").ident("mem");
+    b.punct("->").punct("&");
+    b.punct("<").static_lifetime().punct(",").ident("x").punct(":");
+    b.static_lifetime().punct("+");
+    b.punct("#").group(Delimiter::Bracket,
+                       [](Builder& b) { b.ident("inline"); });
+    b.ident("f").group(Delimiter::Parenthesis,
+                       [](Builder& b) { b.punct("&").ident("self"); });
+    b.group(Delimiter::Brace, [](Builder& b) {
+      b.ident("a").group(Delimiter::Brace, [](Builder& b) {
+        b.ident("b").group(Delimiter::Bracket, [](Builder&) {});
+        b.ident("c");
+      });
+    });
+    b.punct(";");
+  });
+  EXPECT_EQ(tokens::debug_dump(runs), tokens::debug_dump(calls));
+  EXPECT_TRUE(runs == calls);
+}
+
 // place_since re-spans only what was written since the mark and only where
 // the span is the call site's: a token copied from the input keeps its own,
 // and a group's delimiters are re-spanned with it.

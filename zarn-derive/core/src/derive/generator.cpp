@@ -107,7 +107,7 @@ void emit_lifetime_predicate(quote::Builder& b, const Prepared& prep,
   const NodeId inner = t.kind(bound) == Kind::TraitBound
                            ? syntax::trait_bound(t, bound).binder
                            : kNone;
-  b.ident("for").punct("<");
+  b.rust<"for <">();
   if (binder != kNone) {
     const Range params = syntax::binder_params(t, binder);
     for (NodeId p = params.begin; p < params.end; p = t.end(p)) {
@@ -198,7 +198,7 @@ void rewrite_lifetime_bounds(Prepared& prep) {
     Trimmed entry{pred, static_cast<std::uint32_t>(kept.size()), 0};
     if (type_names && pt.bounds.empty()) {
       // `&'a T:` asks only that the type be well formed.
-      b.ident("for").punct("<");
+      b.rust<"for <">();
       if (pt.binder != kNone) {
         const Range params = syntax::binder_params(t, pt.binder);
         for (NodeId q = params.begin; q < params.end; q = t.end(q)) {
@@ -207,7 +207,7 @@ void rewrite_lifetime_bounds(Prepared& prep) {
       }
       b.lifetime(prep.callback_lt).punct(">");
       rewrite.append(b, pt.bounded_ty);
-      b.punct(":").punct(",");
+      b.rust<": ,">();
     } else {
       for (NodeId n = pt.bounds.begin; n < pt.bounds.end; n = t.end(n)) {
         if (type_names || names_item_lifetime(prep, n)) {

@@ -40,7 +40,7 @@ constexpr tokens::Str kRequireOutput = "__zarn_derive_require_output";
 
 // `zarn::Zarnable <` L
 void trait_path(quote::Builder& b, const quote::Lifetime& l) {
-  b.ident("zarn").punct("::").ident("Zarnable").punct("<").lifetime(l);
+  b.rust<"zarn :: Zarnable <">().lifetime(l);
 }
 
 // Whether a type names `Self` as a type anywhere outside a macro: `Self`,
@@ -80,10 +80,10 @@ void put_type(quote::Builder& b, const FieldType& ty) {
 // call needs F to be a subtype of S and S to implement the trait at L.
 void require_zarnable_call(quote::Builder& b, const quote::Lifetime& l,
                            const FieldType& s, const tokens::Token& binding) {
-  b.ident(kRequireZarnable).punct("::").punct("<").lifetime(l).punct(",");
+  b.ident(kRequireZarnable).rust<":: <">().lifetime(l).punct(",");
   put_type(b, s);
   b.punct(">").group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.punct("&").ident("raw").ident("const").token(binding);
+    b.rust<"& raw const">().token(binding);
   });
   b.punct(";");
 }
@@ -93,7 +93,7 @@ void require_zarnable_call(quote::Builder& b, const quote::Lifetime& l,
 // to be exactly S, and S to be 'static.
 void require_static_call(quote::Builder& b, const quote::Lifetime& l,
                          const FieldType& s, const tokens::Token& binding) {
-  b.ident(kRequireStatic).punct("::").punct("<").lifetime(l).punct(",");
+  b.ident(kRequireStatic).rust<":: <">().lifetime(l).punct(",");
   put_type(b, s);
   b.punct(">").group(Delimiter::Parenthesis,
                      [&](quote::Builder& b) { b.token(binding); });
@@ -110,25 +110,24 @@ void require_static_call(quote::Builder& b, const quote::Lifetime& l,
 void require_output_subtype(quote::Builder& b, const quote::Lifetime& l,
                             const FieldType& s, const FieldType& o, Span at) {
   auto phantom = [](quote::Builder& b) {
-    b.punct("::").ident("core").punct("::").ident("marker").punct("::");
-    b.ident("PhantomData");
+    b.rust<":: core :: marker :: PhantomData">();
   };
   std::size_t mark = b.size();
-  b.ident("let").ident("_").punct(":");
+  b.rust<"let _ :">();
   b.place_since(mark, at);
   phantom(b);
   mark = b.size();
   b.punct("<");
   put_type(b, o);
-  b.punct(">").punct("=");
+  b.rust<"> =">();
   b.place_since(mark, at);
   phantom(b);
   mark = b.size();
-  b.punct("::").punct("<").punct("<");
+  b.rust<":: < <">();
   put_type(b, s);
   b.ident("as");
   trait_path(b, l);
-  b.punct(">").punct(">").punct("::").ident("Output").punct(">").punct(";");
+  b.rust<"> > :: Output > ;">();
   b.place_since(mark, at);
 }
 
@@ -139,11 +138,11 @@ void require_output_subtype(quote::Builder& b, const quote::Lifetime& l,
 // type at L cannot serve for this: `Self` in it still means the 'static form.
 void require_output_call(quote::Builder& b, const quote::Lifetime& l,
                          const FieldType& s, const tokens::Token& binding) {
-  b.ident(kRequireOutput).punct("::").punct("<").lifetime(l).punct(",");
+  b.ident(kRequireOutput).rust<":: <">().lifetime(l).punct(",");
   put_type(b, s);
-  b.punct(",").ident("_").punct(">");
+  b.rust<", _ >">();
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.token(binding).punct(",").punct("|").ident("x").punct("|").ident("x");
+    b.token(binding).rust<", | x | x">();
   });
   b.punct(";");
 }
@@ -152,25 +151,20 @@ void require_output_call(quote::Builder& b, const quote::Lifetime& l,
 // zarn::Zarnable <` L `> , U , > ( _t : &` L `mut U , _f : fn ( < T as
 // zarn::Zarnable <` L `> >::Output ) -> U ) { }`
 void require_output_helper(quote::Builder& b, const quote::Lifetime& l) {
-  b.punct("#").group(Delimiter::Bracket, [](quote::Builder& b) {
-    b.ident("allow").group(Delimiter::Parenthesis,
-                           [](quote::Builder& b) { b.ident("dead_code"); });
-  });
-  b.ident("fn").ident(kRequireOutput).punct("<").lifetime(l).punct(":");
-  b.lifetime(l).punct(",").ident("T").punct(":");
+  b.rust<"#[allow(dead_code)] fn">().ident(kRequireOutput).punct("<");
+  b.lifetime(l).punct(":").lifetime(l).rust<", T :">();
   trait_path(b, l);
-  b.punct(">").punct(",").ident("U").punct(",").punct(">");
+  b.rust<"> , U , >">();
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.ident("_t").punct(":").punct("&").lifetime(l).ident("mut").ident("U");
-    b.punct(",").ident("_f").punct(":").ident("fn");
+    b.rust<"_t : &">().lifetime(l).rust<"mut U , _f : fn">();
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.punct("<").ident("T").ident("as");
+      b.rust<"< T as">();
       trait_path(b, l);
-      b.punct(">").punct(">").punct("::").ident("Output");
+      b.rust<"> > :: Output">();
     });
-    b.punct("->").ident("U");
+    b.rust<"-> U">();
   });
-  b.group(Delimiter::Brace, [](quote::Builder&) {});
+  b.rust<"{}">();
 }
 
 // `#[allow(dead_code)] fn` helper `<` L `:` L `, T :` bound `, > ( _t :`
@@ -180,31 +174,26 @@ template <class Bound>
 void require_helper(quote::Builder& b, tokens::Str helper,
                     const quote::Lifetime& l, HelperParam param,
                     Bound&& bound) {
-  b.punct("#").group(Delimiter::Bracket, [](quote::Builder& b) {
-    b.ident("allow").group(Delimiter::Parenthesis,
-                           [](quote::Builder& b) { b.ident("dead_code"); });
-  });
-  b.ident("fn").ident(helper).punct("<").lifetime(l).punct(":").lifetime(l);
-  b.punct(",").ident("T").punct(":");
+  b.rust<"#[allow(dead_code)] fn">().ident(helper).punct("<");
+  b.lifetime(l).punct(":").lifetime(l).rust<", T :">();
   bound(b);
-  b.punct(",").punct(">");
+  b.rust<", >">();
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.ident("_t").punct(":");
+    b.rust<"_t :">();
     if (param == HelperParam::ConstRef) {
-      b.punct("*").ident("const").punct("&").lifetime(l);
+      b.rust<"* const &">().lifetime(l);
     } else {
       b.punct("&").lifetime(l).ident("mut");
     }
     b.ident("T");
   });
-  b.group(Delimiter::Brace, [](quote::Builder&) {});
+  b.rust<"{}">();
 }
 
 // `::core::mem::transmute :: <` from `,` to `> (` arg `)`
 template <class From, class To>
 void transmute(quote::Builder& b, From&& from, To&& to, tokens::Str arg) {
-  b.punct("::").ident("core").punct("::").ident("mem").punct("::");
-  b.ident("transmute").punct("::").punct("<");
+  b.rust<":: core :: mem :: transmute :: <">();
   from(b);
   b.punct(",");
   to(b);
@@ -273,7 +262,7 @@ bool emit_manual_impl(const Prepared& prepared,
       if (!use.uses_lifetime && !spells_self) {
         if (use.uses_type_params) {
           put_type(pb, s);
-          pb.punct(":").static_lifetime().punct(",");
+          pb.rust<": 'static ,">();
         }
         require_static_call(sb, l, s, binding->binding);
       } else {
@@ -285,7 +274,7 @@ bool emit_manual_impl(const Prepared& prepared,
           put_type(pb, s);
           pb.punct(":");
           trait_path(pb, l);
-          pb.punct(",").ident("Output").punct("=");
+          pb.rust<", Output =">();
           put_type(pb, at_l);
           pb.punct(">").punct(",");
         }
@@ -315,30 +304,26 @@ bool emit_manual_impl(const Prepared& prepared,
   emit_where_prefix(b, prepared);
   b.append_stream(pb.stream());
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
-    b.ident("type").ident("Output").punct("=");
+    b.rust<"type Output =">();
     emit_item_type(b, prepared, &l);
-    b.punct(";");
-
-    emit_inline(b);
-    b.ident("fn").ident("transform");
+    b.rust<"; #[inline] fn transform">();
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
       b.punct("&").lifetime(l).ident("self");
     });
-    b.punct("->").punct("&").lifetime(l);
+    b.rust<"-> &">().lifetime(l);
     self_output(b);
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
-      b.ident("if").ident("false").group(Delimiter::Brace, [&](quote::Builder&
-                                                                   b) {
+      b.rust<"if false">().group(Delimiter::Brace, [&](quote::Builder& b) {
         require_helper(b, kRequireZarnable, l, HelperParam::ConstRef,
                        [&](quote::Builder& b) {
                          trait_path(b, l);
                          b.punct(">");
                        });
-        b.ident("match").ident("self").group(
+        b.rust<"match self">().group(
             Delimiter::Brace,
             [&](quote::Builder& b) { b.append_stream(tb.stream()); });
       });
-      b.ident("let").ident("output").punct("=").ident("unsafe");
+      b.rust<"let output = unsafe">();
       b.group(Delimiter::Brace, [&](quote::Builder& b) {
         transmute(
             b, [&](quote::Builder& b) { b.punct("&").lifetime(l).ident("Self"); },
@@ -349,17 +334,15 @@ bool emit_manual_impl(const Prepared& prepared,
             "self");
       });
       b.punct(";");
-      b.ident("if").ident("false").group(Delimiter::Brace, [&](quote::Builder&
-                                                                   b) {
+      b.rust<"if false">().group(Delimiter::Brace, [&](quote::Builder& b) {
         require_helper(b, kRequireStatic, l, HelperParam::MutRef,
                        [](quote::Builder& b) { b.static_lifetime(); });
         if (any_trait_field) require_output_helper(b, l);
         // `let _ = | output : &` L `mut Self::Output | match output {` arms
         // `} ;`
-        b.ident("let").ident("_").punct("=").punct("|").ident("output");
-        b.punct(":").punct("&").lifetime(l).ident("mut");
+        b.rust<"let _ = | output : &">().lifetime(l).ident("mut");
         self_output(b);
-        b.punct("|").ident("match").ident("output").group(
+        b.rust<"| match output">().group(
             Delimiter::Brace,
             [&](quote::Builder& b) { b.append_stream(sb.stream()); });
         b.punct(";");
@@ -367,10 +350,7 @@ bool emit_manual_impl(const Prepared& prepared,
       b.ident("output");
     });
 
-    emit_inline(b);
-    b.ident("fn").ident("transform_owned");
-    b.group(Delimiter::Parenthesis, [](quote::Builder& b) { b.ident("self"); });
-    b.punct("->");
+    b.rust<"#[inline] fn transform_owned (self) ->">();
     self_output(b);
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
       b.ident("unsafe").group(Delimiter::Brace, [&](quote::Builder& b) {
@@ -379,13 +359,12 @@ bool emit_manual_impl(const Prepared& prepared,
       });
     });
 
-    emit_inline(b);
-    b.ident("unsafe").ident("fn").ident("make");
+    b.rust<"#[inline] unsafe fn make">();
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.ident("from").punct(":");
+      b.rust<"from :">();
       self_output(b);
     });
-    b.punct("->").ident("Self");
+    b.rust<"-> Self">();
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
       b.ident("unsafe").group(Delimiter::Brace, [&](quote::Builder& b) {
         transmute(

@@ -139,10 +139,6 @@ void emit_self_output(quote::Builder& b, const Prepared& prepared) {
   b.rust<"> > :: Output">();
 }
 
-void emit_inline(quote::Builder& b) {
-  b.rust<"#[inline]">();
-}
-
 void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
                         TransformMutBody body) {
   const tokens::Str f = prepared.callback_param;

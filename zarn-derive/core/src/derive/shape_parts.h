@@ -46,9 +46,6 @@ void emit_where_prefix(quote::Builder& b, const Prepared& prepared);
 // is ambiguous, `< Self as zarn::Zarnable <` L `> >::Output`.
 void emit_self_output(quote::Builder& b, const Prepared& prepared);
 
-// `#[inline]`
-void emit_inline(quote::Builder& b);
-
 // `#[inline] fn transform_mut < F > ( &` L `mut self , f : F ) where F :
 // 'static + for <` C `> FnOnce ( &` C `mut Self::Output )` and the body, `F`
 // being the prepared callback parameter and `Self::Output` spelled as
