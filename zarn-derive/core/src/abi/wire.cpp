@@ -76,25 +76,28 @@ static_assert(static_cast<int>(Delimiter::Parenthesis) ==
   __builtin_memcpy(to, &h, 4);
 }
 
-// memcpy for the short texts of identifiers: two overlapping fixed-size
-// copies, which compile to a few moves at every level, where a call of
-// memcpy costs more than the copy.
+// memcpy for the short texts of identifiers (`n` at least 1): two
+// overlapping fixed-size copies, or three single characters below four, which
+// compile to a few moves at every level, where a call of memcpy costs more
+// than the copy.
 [[gnu::always_inline]] inline void copy_text(char* to, const char* from,
                                              std::size_t n) {
-  if (n >= 8 && n <= 16) {
-    std::uint64_t head, tail;
-    __builtin_memcpy(&head, from, 8);
-    __builtin_memcpy(&tail, from + n - 8, 8);
-    __builtin_memcpy(to, &head, 8);
-    __builtin_memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
+  if (n < 4) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  } else if (n < 8) {
     std::uint32_t head, tail;
     __builtin_memcpy(&head, from, 4);
     __builtin_memcpy(&tail, from + n - 4, 4);
     __builtin_memcpy(to, &head, 4);
     __builtin_memcpy(to + n - 4, &tail, 4);
-  } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else if (n <= 16) {
+    std::uint64_t head, tail;
+    __builtin_memcpy(&head, from, 8);
+    __builtin_memcpy(&tail, from + n - 8, 8);
+    __builtin_memcpy(to, &head, 8);
+    __builtin_memcpy(to + n - 8, &tail, 8);
   } else {
     __builtin_memcpy(to, from, n);
   }
@@ -127,69 +130,69 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
   // The end of the innermost open group, and of the ones around it.
   Ends<zarn_token> ends;
   const zarn_token* end = last;
+  // The index of `r`, for a message.
+  auto index = [first](const zarn_token* r) {
+    return static_cast<std::size_t>(r - first);
+  };
   for (const zarn_token* r = first; r != last; ++r, ++t) {
     while (r == end) end = ends.pop();
-    const std::size_t i = static_cast<std::size_t>(r - first);
-    if (r->reserved != 0) return at(i, "reserved field set");
+    if (r->reserved != 0) return at(index(r), "reserved field set");
     t->span = r->span;
-    switch (r->kind) {
-      case ZARN_KIND_IDENT: {
-        if (r->flags > ZARN_FLAG_RAW) return at(i, "bad flags");
-        if (r->b == 0) return at(i, "empty text");
-        if (std::uint64_t{r->a} + r->b > n_text) {
-          return at(i, "text out of range");
-        }
-        if (r->c != 0) return at(i, "unused field set");
-        const char* s = text + r->a;
-        const bool raw = r->b > 2 && s[0] == 'r' && s[1] == '#';
-        if (raw != (r->flags != 0)) {
-          return at(i, "raw flag disagrees with the text");
-        }
-        store_header(t, header(ZARN_KIND_IDENT, 0, ZARN_DELIM_NONE, raw));
-        t->span_open = t->span_close = tokens::kCallSite;
-        t->extent = 0;
-        t->text = tokens::Str(s, r->b);
-        break;
+    // The kinds by how often they come: identifiers and punctuation are most
+    // of any item.
+    const std::uint8_t kind = r->kind;
+    if (kind == ZARN_KIND_IDENT) {
+      if (r->flags > ZARN_FLAG_RAW) return at(index(r), "bad flags");
+      if (r->b == 0) return at(index(r), "empty text");
+      if (std::uint64_t{r->a} + r->b > n_text) {
+        return at(index(r), "text out of range");
       }
-      case ZARN_KIND_LITERAL:
-        if (r->flags != 0) return at(i, "bad flags");
-        if (r->b == 0) return at(i, "empty text");
-        if (std::uint64_t{r->a} + r->b > n_text) {
-          return at(i, "text out of range");
-        }
-        if (r->c != 0) return at(i, "unused field set");
-        store_header(t, header(ZARN_KIND_LITERAL, 0, ZARN_DELIM_NONE, 0));
-        t->span_open = t->span_close = tokens::kCallSite;
-        t->extent = 0;
-        t->text = tokens::Str(text + r->a, r->b);
-        break;
-      case ZARN_KIND_PUNCT:
-        if (r->flags > ZARN_FLAG_JOINT) return at(i, "bad flags");
-        if (r->a > 0x7f || !is_host_punct(static_cast<char>(r->a))) {
-          return at(i, "not a punctuation character");
-        }
-        if (r->b != 0 || r->c != 0) return at(i, "unused field set");
-        // The flag is the spacing: Joint is 1, Alone 0.
-        store_header(t, header(ZARN_KIND_PUNCT, r->flags, ZARN_DELIM_NONE, 0));
-        t->span_open = t->span_close = tokens::kCallSite;
-        t->extent = 0;
-        t->text = tokens::Str(&tokens::kAsciiMarks[r->a - 0x20], 1);
-        break;
-      case ZARN_KIND_GROUP:
-        if (r->flags > ZARN_DELIM_NONE) return at(i, "bad delimiter");
-        if (r->a > static_cast<std::size_t>(end - r - 1)) {
-          return at(i, "group extends past its parent");
-        }
-        store_header(t, header(ZARN_KIND_GROUP, 0, r->flags, 0));
-        t->span_open = r->b;
-        t->span_close = r->c;
-        t->extent = r->a;
-        t->text = {};
-        ends.push(end);
-        end = r + 1 + r->a;
-        break;
-      default:
-        return at(i, "unknown kind");
+      if (r->c != 0) return at(index(r), "unused field set");
+      const char* s = text + r->a;
+      const bool raw = r->b > 2 && s[0] == 'r' && s[1] == '#';
+      if (raw != (r->flags != 0)) {
+        return at(index(r), "raw flag disagrees with the text");
+      }
+      store_header(t, header(ZARN_KIND_IDENT, 0, ZARN_DELIM_NONE, raw));
+      t->span_open = t->span_close = tokens::kCallSite;
+      t->extent = 0;
+      t->text = tokens::Str(s, r->b);
+    } else if (kind == ZARN_KIND_PUNCT) {
+      if (r->flags > ZARN_FLAG_JOINT) return at(index(r), "bad flags");
+      if (r->a > 0x7f || !is_host_punct(static_cast<char>(r->a))) {
+        return at(index(r), "not a punctuation character");
+      }
+      if (r->b != 0 || r->c != 0) return at(index(r), "unused field set");
+      // The flag is the spacing: Joint is 1, Alone 0.
+      store_header(t, header(ZARN_KIND_PUNCT, r->flags, ZARN_DELIM_NONE, 0));
+      t->span_open = t->span_close = tokens::kCallSite;
+      t->extent = 0;
+      t->text = tokens::Str(&tokens::kAsciiMarks[r->a - 0x20], 1);
+    } else if (kind == ZARN_KIND_GROUP) {
+      if (r->flags > ZARN_DELIM_NONE) return at(index(r), "bad delimiter");
+      if (r->a > static_cast<std::size_t>(end - r - 1)) {
+        return at(index(r), "group extends past its parent");
+      }
+      store_header(t, header(ZARN_KIND_GROUP, 0, r->flags, 0));
+      t->span_open = r->b;
+      t->span_close = r->c;
+      t->extent = r->a;
+      t->text = {};
+      ends.push(end);
+      end = r + 1 + r->a;
+    } else if (kind == ZARN_KIND_LITERAL) {
+      if (r->flags != 0) return at(index(r), "bad flags");
+      if (r->b == 0) return at(index(r), "empty text");
+      if (std::uint64_t{r->a} + r->b > n_text) {
+        return at(index(r), "text out of range");
+      }
+      if (r->c != 0) return at(index(r), "unused field set");
+      store_header(t, header(ZARN_KIND_LITERAL, 0, ZARN_DELIM_NONE, 0));
+      t->span_open = t->span_close = tokens::kCallSite;
+      t->extent = 0;
+      t->text = tokens::Str(text + r->a, r->b);
+    } else {
+      return at(index(r), "unknown kind");
     }
   }
   return {};
@@ -223,70 +226,69 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
   char* text_end = text + room;  // The end of the room.
   Ends<Token> ends;
   const Token* end = last;
+  // The index of `t`, for a message.
+  auto index = [first](const Token* t) {
+    return static_cast<std::size_t>(t - first);
+  };
   for (const Token* t = first; t != last; ++t, ++r) {
     while (t == end) end = ends.pop();
     // Every field is stored straight into the record: a record built in a
     // local and copied whole would be read back wide right after its narrow
     // stores, which stalls the copy.
     r->span = t->span;
-    switch (t->kind) {
-      case Kind::Ident:
-      case Kind::Literal: {
-        const std::size_t size = t->text.size();
-        const std::size_t i = static_cast<std::size_t>(t - first);
-        if (size == 0) return at(i, "empty text");
-        const bool ident = t->kind == Kind::Ident;
-        const bool raw = ident && t->raw;
-        if (raw && (size <= 2 || t->text[0] != 'r' || t->text[1] != '#')) {
-          return at(i, "raw identifier without `r#`");
-        }
-        store_header(r, header(static_cast<unsigned>(t->kind), raw, 0, 0));
-        if (size > static_cast<std::size_t>(text_end - next)) {
-          // The room is full: grow it, within the 4 GiB that offsets reach.
-          const std::size_t offset = static_cast<std::size_t>(next - text);
-          if (size > kMaxArena - offset) {
-            return at(i, "text arena over 4 GiB");
-          }
-          std::size_t more = size > room ? size : room;
-          if (more > kMaxArena - room) more = kMaxArena - room;
-          out.text.extend(more);
-          room += more;
-          text = out.text.data();
-          next = text + offset;
-          text_end = text + room;
-        }
-        r->a = static_cast<std::uint32_t>(next - text);
-        r->b = static_cast<std::uint32_t>(size);
-        r->c = 0;
-        copy_text(next, t->text.data(), size);
-        next += size;
-        break;
+    const Kind kind = t->kind;
+    if (kind == Kind::Punct) {
+      const tokens::Str mark = t->text;
+      if (mark.size() != 1 || !is_host_punct(mark[0])) {
+        return at(index(t), "not a punctuation character the host accepts");
       }
-      case Kind::Punct:
-        if (t->text.size() != 1 || !is_host_punct(t->text[0])) {
-          return at(static_cast<std::size_t>(t - first),
-                    "not a punctuation character the host accepts");
-        }
-        store_header(r, header(ZARN_KIND_PUNCT,
-                               t->spacing == Spacing::Joint ? 1u : 0u, 0, 0));
-        r->a = static_cast<unsigned char>(t->text[0]);
-        r->b = 0;
-        r->c = 0;
-        break;
-      case Kind::Group:
-        if (t->extent > static_cast<std::size_t>(end - t - 1)) {
-          return at(static_cast<std::size_t>(t - first),
-                    "group extends past its parent");
-        }
-        store_header(r, header(ZARN_KIND_GROUP,
-                               static_cast<unsigned>(t->delimiter), 0, 0));
-        r->a = t->extent;
-        r->b = t->span_open;
-        r->c = t->span_close;
-        ends.push(end);
-        end = t + 1 + t->extent;
-        break;
+      // The flag is the spacing: Joint is 1, Alone 0.
+      store_header(r, header(ZARN_KIND_PUNCT,
+                             static_cast<unsigned>(t->spacing), 0, 0));
+      r->a = static_cast<unsigned char>(mark[0]);
+      __builtin_memset(&r->b, 0, 2 * sizeof(r->b));  // b and c.
+      continue;
     }
+    if (kind == Kind::Group) {
+      if (t->extent > static_cast<std::size_t>(end - t - 1)) {
+        return at(index(t), "group extends past its parent");
+      }
+      store_header(r, header(ZARN_KIND_GROUP,
+                             static_cast<unsigned>(t->delimiter), 0, 0));
+      r->a = t->extent;
+      r->b = t->span_open;
+      r->c = t->span_close;
+      ends.push(end);
+      end = t + 1 + t->extent;
+      continue;
+    }
+    // An identifier or a literal.
+    const std::size_t size = t->text.size();
+    if (size == 0) return at(index(t), "empty text");
+    const bool raw = t->raw & (kind == Kind::Ident);
+    if (raw && (size <= 2 || t->text[0] != 'r' || t->text[1] != '#')) {
+      return at(index(t), "raw identifier without `r#`");
+    }
+    store_header(r, header(static_cast<unsigned>(kind), raw, 0, 0));
+    if (size > static_cast<std::size_t>(text_end - next)) {
+      // The room is full: grow it, within the 4 GiB that offsets reach.
+      const std::size_t offset = static_cast<std::size_t>(next - text);
+      if (size > kMaxArena - offset) {
+        return at(index(t), "text arena over 4 GiB");
+      }
+      std::size_t more = size > room ? size : room;
+      if (more > kMaxArena - room) more = kMaxArena - room;
+      out.text.extend(more);
+      room += more;
+      text = out.text.data();
+      next = text + offset;
+      text_end = text + room;
+    }
+    r->a = static_cast<std::uint32_t>(next - text);
+    r->b = static_cast<std::uint32_t>(size);
+    r->c = 0;
+    copy_text(next, t->text.data(), size);
+    next += size;
   }
   out.text.resize(static_cast<std::size_t>(next - text));
   return {};
