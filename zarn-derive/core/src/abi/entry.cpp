@@ -5,6 +5,7 @@
 
 #include "abi/wire.h"
 #include "derive/derive.h"
+#include "tokens/scratch.h"
 #include "tokens/str.h"
 #include "zarn/abi.h"
 
@@ -43,15 +44,37 @@ int32_t fill_panic(zarn_output* out, tokens::Str prefix,
   return ZARN_STATUS_PANIC;
 }
 
+// The scratch block of a call: room for what a typical item needs (its
+// tokens, tree, structure and answer), on the stack of the call. Under
+// AddressSanitizer the call takes all its memory from the heap instead, where
+// the sanitizer sees the bounds of every block.
+constexpr std::size_t kScratchBytes = 32 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapOnly = true;
+#elif defined(__has_feature)
+constexpr bool kHeapOnly = __has_feature(address_sanitizer);
+#else
+constexpr bool kHeapOnly = false;
+#endif
+
 int32_t run(uint32_t op, const zarn_token* records, size_t n_records,
             const char* text, size_t n_text, zarn_output* out) {
+  // Everything the call makes takes its memory from `block` while there is
+  // room. The answer outlives the call, so it is made from the heap: each
+  // return below stops the taking first. `scratch` is set up before the
+  // objects that use it, so it goes after them.
+  alignas(16) char block[kScratchBytes];
+  tokens::Scratch scratch(block, kHeapOnly ? 0 : sizeof block);
+  auto panic = [&](tokens::Str prefix, tokens::Str detail = {}) {
+    scratch.stop_taking();
+    return fill_panic(out, prefix, detail);
+  };
   tokens::TokenStream input;
   if (tokens::Text error = decode(records, n_records, text, n_text, input);
       !error.empty()) {
-    return fill_panic(out,
-                      "zarn-derive: malformed token buffer from the "
-                      "proc-macro shim: ",
-                      error);
+    return panic(
+        "zarn-derive: malformed token buffer from the proc-macro shim: ",
+        error);
   }
   tokens::Arena arena;
   derive::Expansion expansion;
@@ -59,7 +82,7 @@ int32_t run(uint32_t op, const zarn_token* records, size_t n_records,
   switch (op) {
     case ZARN_OP_DERIVE:
       expansion = derive::zarnable_derive(input, arena);
-      if (expansion.panicked) return fill_panic(out, expansion.panic_message);
+      if (expansion.panicked) return panic(expansion.panic_message);
       answer = &expansion.tokens;
       break;
     case ZARN_OP_ECHO:
@@ -67,8 +90,9 @@ int32_t run(uint32_t op, const zarn_token* records, size_t n_records,
     default:
       tokens::Text number;
       number.append_number(op);
-      return fill_panic(out, "zarn-derive: unknown operation ", number);
+      return panic("zarn-derive: unknown operation ", number);
   }
+  scratch.stop_taking();
   Owned* owned = new Owned;
   out->owner = owned;  // Released by zarn_output_free, also after a throw.
   if (tokens::Text error = encode(*answer, owned->encoded); !error.empty()) {

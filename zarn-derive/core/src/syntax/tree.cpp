@@ -1,11 +1,13 @@
-// The tree's storage: one malloc'd node array, reserved once per parse and
+// The tree's storage: one node array (from the call's scratch block when
+// there is room, else from the heap), reserved once per parse and
 // doubled in the rare case that the reservation was too small. Running out
 // of memory throws std::bad_alloc, as a vector would; the C entry catches it.
 #include "syntax/tree.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "tokens/scratch.h"
 
 namespace zarn::syntax {
 
@@ -32,7 +34,7 @@ Tree::Tree(Tree&& other) noexcept
 
 Tree& Tree::operator=(Tree&& other) noexcept {
   if (this != &other) {
-    std::free(nodes_);
+    tokens::release_memory(nodes_);
     tokens_ = other.tokens_;
     nodes_ = other.nodes_;
     count_ = other.count_;
@@ -43,17 +45,17 @@ Tree& Tree::operator=(Tree&& other) noexcept {
   return *this;
 }
 
-Tree::~Tree() { std::free(nodes_); }
+Tree::~Tree() { tokens::release_memory(nodes_); }
 
 void Tree::reset(const Token* tokens, std::uint32_t reserve) {
   tokens_ = tokens;
   count_ = 0;
   if (reserve < 4) reserve = 4;
   if (cap_ >= reserve) return;  // A tree parsed again keeps its room.
-  std::free(nodes_);
+  tokens::release_memory(nodes_);
+  nodes_ = nullptr;
   cap_ = 0;
-  nodes_ = static_cast<Node*>(std::malloc(sizeof(Node) * reserve));
-  if (!nodes_) throw std::bad_alloc();
+  nodes_ = static_cast<Node*>(tokens::take_memory(sizeof(Node) * reserve));
   cap_ = reserve;
 }
 
@@ -61,9 +63,8 @@ void Tree::grow() {
   // Node ids are 32 bits, and kNone is one of them.
   if (cap_ >= 0x7fffffffu) throw std::bad_alloc();
   std::uint32_t cap = cap_ ? cap_ * 2 : 16;
-  Node* nodes = static_cast<Node*>(std::realloc(nodes_, sizeof(Node) * cap));
-  if (!nodes) throw std::bad_alloc();
-  nodes_ = nodes;
+  nodes_ = static_cast<Node*>(
+      tokens::move_memory(nodes_, sizeof(Node) * cap_, sizeof(Node) * cap));
   cap_ = cap;
 }
 

@@ -1,8 +1,9 @@
 // Growing and releasing a Buffer's storage.
 #include "tokens/buffer.h"
 
-#include <cstdlib>
 #include <new>
+
+#include "tokens/scratch.h"
 
 namespace zarn::tokens {
 
@@ -11,12 +12,11 @@ void* buffer_grow(void* data, std::size_t* cap, std::size_t need,
   std::size_t room = *cap < 8 ? 8 : 2 * *cap;
   if (room < need) room = need;
   if (room > static_cast<std::size_t>(-1) / elem) throw std::bad_alloc();
-  void* grown = std::realloc(data, room * elem);
-  if (grown == nullptr) throw std::bad_alloc();
+  void* grown = move_memory(data, *cap * elem, room * elem);
   *cap = room;
   return grown;
 }
 
-void buffer_free(void* data) { std::free(data); }
+void buffer_free(void* data) { release_memory(data); }
 
 }  // namespace zarn::tokens

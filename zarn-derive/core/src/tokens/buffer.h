@@ -1,8 +1,9 @@
 // A growable array of trivially copyable values (tokens, records, offsets):
 // the part of std::vector the core uses, in a header that includes nothing
 // heavier than <cstring>. Elements are copied with memcpy and the storage
-// moved with realloc, so the class has no per-element constructors, and
-// growing is one call that is not a template.
+// moved as realloc would (see tokens/scratch.h for where it comes from), so
+// the class has no per-element constructors, and growing is one call that is
+// not a template.
 #ifndef ZARN_TOKENS_BUFFER_H_
 #define ZARN_TOKENS_BUFFER_H_
 

@@ -1,9 +1,10 @@
 // Stream building and the arena.
 #include "tokens/token.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "tokens/scratch.h"
 
 namespace zarn::tokens {
 
@@ -74,7 +75,7 @@ Arena::~Arena() {
   while (blocks_ != nullptr) {
     char* previous;
     std::memcpy(&previous, blocks_, kLink);
-    std::free(blocks_);
+    release_memory(blocks_);
     blocks_ = previous;
   }
 }
@@ -84,8 +85,7 @@ char* Arena::allocate(std::size_t n) {
     std::size_t size = n > kBlockSize ? n : kBlockSize;
     if (size > static_cast<std::size_t>(-1) - kLink) throw std::bad_alloc();
     // Not zeroed: the caller fills it.
-    char* block = static_cast<char*>(std::malloc(kLink + size));
-    if (block == nullptr) throw std::bad_alloc();
+    char* block = static_cast<char*>(take_memory(kLink + size));
     std::memcpy(block, &blocks_, kLink);
     blocks_ = block;
     cur_ = block + kLink;
