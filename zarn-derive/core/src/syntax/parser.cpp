@@ -258,16 +258,43 @@ constexpr KeywordTable kKeywordTable = [] {
 }();
 static_assert(kKeywordTable.perfect, "two keywords share a slot");
 
+// A keyword's first character as a bit: `a`-`z`, `S` and `_`, or 32 for any
+// other character, which starts no keyword.
+constexpr unsigned start_bit(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned>(c - 'a')
+         : c == 'S'           ? 26
+         : c == '_'           ? 27
+                              : 32;
+}
+
+// For each length up to eight, the first characters of the keywords of that
+// length: most identifiers the parser asks about (`name`, `u32`, `data`)
+// differ from every keyword there, which this small table tells without the
+// larger one above.
+struct KeywordStarts {
+  std::uint32_t by_size[9];
+};
+constexpr KeywordStarts kKeywordStarts = [] {
+  KeywordStarts out{};
+  for (tokens::Str word : kKeywords) {
+    out.by_size[word.size()] |= 1u << start_bit(word[0]);
+  }
+  return out;
+}();
+
 }  // namespace
 
 bool is_keyword(tokens::Str word) {
   // Every keyword is one to eight characters long and starts with a
-  // lower-case letter, `S` or `_`: that rejects type names (`Vec`, `T`) and
-  // long field names before any arithmetic. The parser asks this for most
-  // identifiers.
+  // lower-case letter, `S` or `_`; of those, only a few first characters
+  // start a keyword of a given length. That rejects type names (`Vec`, `T`)
+  // and most field names before any arithmetic. The parser asks this for
+  // most identifiers.
   if (word.empty() || word.size() > 8) return false;
-  const char c = word[0];
-  if (!((c >= 'a' && c <= 'z') || c == 'S' || c == '_')) return false;
+  const unsigned bit = start_bit(word[0]);
+  if (bit == 32 || !(kKeywordStarts.by_size[word.size()] >> bit & 1)) {
+    return false;
+  }
   const std::uint64_t key = pack_word(word);
   return kKeywordTable.slots[keyword_slot(key)] == key;
 }
