@@ -115,6 +115,16 @@ tokens::Text at(std::size_t index, tokens::Str what) {
 
 namespace {
 
+// What is wrong with the text fields of an identifier's or a literal's
+// record, or null: checked after its flags, before its text is read.
+[[gnu::always_inline]] inline const char* text_fault(const zarn_token& r,
+                                                     std::size_t n_text) {
+  if (r.b == 0) return "empty text";
+  if (std::uint64_t{r.a} + r.b > n_text) return "text out of range";
+  if (r.c != 0) return "unused field set";
+  return nullptr;
+}
+
 tokens::Text decode_into(const zarn_token* records, std::size_t n,
                         const char* text, std::size_t n_text,
                         TokenStream& out) {
@@ -143,11 +153,9 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
     const std::uint8_t kind = r->kind;
     if (kind == ZARN_KIND_IDENT) {
       if (r->flags > ZARN_FLAG_RAW) return at(index(r), "bad flags");
-      if (r->b == 0) return at(index(r), "empty text");
-      if (std::uint64_t{r->a} + r->b > n_text) {
-        return at(index(r), "text out of range");
+      if (const char* fault = text_fault(*r, n_text)) {
+        return at(index(r), fault);
       }
-      if (r->c != 0) return at(index(r), "unused field set");
       const char* s = text + r->a;
       const bool raw = r->b > 2 && s[0] == 'r' && s[1] == '#';
       if (raw != (r->flags != 0)) {
@@ -182,11 +190,9 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
       end = r + 1 + r->a;
     } else if (kind == ZARN_KIND_LITERAL) {
       if (r->flags != 0) return at(index(r), "bad flags");
-      if (r->b == 0) return at(index(r), "empty text");
-      if (std::uint64_t{r->a} + r->b > n_text) {
-        return at(index(r), "text out of range");
+      if (const char* fault = text_fault(*r, n_text)) {
+        return at(index(r), fault);
       }
-      if (r->c != 0) return at(index(r), "unused field set");
       store_header(t, header(ZARN_KIND_LITERAL, 0, ZARN_DELIM_NONE, 0));
       t->span_open = t->span_close = tokens::kCallSite;
       t->extent = 0;
