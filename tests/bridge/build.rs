@@ -46,5 +46,9 @@ fn main() {
     big.push_str("];\n    v.iter().sum()\n}\n");
     std::fs::write(out.join("big.rs"), big).unwrap();
 
-    std::fs::write(out.join("nul.rs"), "#[echo_check]\npub const NUL: &str = \"a\0b\";\n").unwrap();
+    std::fs::write(
+        out.join("nul.rs"),
+        "#[echo_check]\npub const NUL: &str = \"a\0b\";\n",
+    )
+    .unwrap();
 }

@@ -13,7 +13,9 @@
 // Option and Result adaptors, no closures, and formatting only where the
 // host's text is read and in the panic messages.
 
-use proc_macro::{token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use proc_macro::{
+    token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+};
 use std::borrow::Cow;
 use std::fmt;
 use std::os::raw::{c_char, c_void};
@@ -138,7 +140,9 @@ pub(crate) fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream
         // SAFETY: zarn_entry filled `out`, which is freed once, right after.
         let message = unsafe { copy_bytes(out.message, out.n_message) };
         unsafe { zarn_output_free(&mut out) };
-        let Some(message) = message else { malformed(0, "text pointer null") };
+        let Some(message) = message else {
+            malformed(0, "text pointer null")
+        };
         let message = String::from_utf8_lossy(message.as_slice());
         let message: &str = match &message {
             Cow::Borrowed(message) => message,
@@ -147,10 +151,19 @@ pub(crate) fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream
         panic!("{message}");
     }
     // SAFETY: as above.
-    let (records, text) = unsafe { (copy_records(out.tokens, out.n_tokens), copy_bytes(out.text, out.n_text)) };
+    let (records, text) = unsafe {
+        (
+            copy_records(out.tokens, out.n_tokens),
+            copy_bytes(out.text, out.n_text),
+        )
+    };
     unsafe { zarn_output_free(&mut out) };
-    let Some(mut records) = records else { malformed(0, "record pointer null or misaligned") };
-    let Some(text) = text else { malformed(0, "text pointer null") };
+    let Some(mut records) = records else {
+        malformed(0, "record pointer null or misaligned")
+    };
+    let Some(text) = text else {
+        malformed(0, "text pointer null")
+    };
     if std::str::from_utf8(text.as_slice()).is_err() {
         malformed(0, "text arena is not UTF-8");
     }
@@ -170,7 +183,15 @@ pub(crate) fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
         2 => (KIND_IDENT, 0, 1, 9),       // text out of range
         _ => (200, 0, 0, 0),              // an unknown kind
     };
-    let record = RawToken { kind, flags: 0, reserved: 0, span, a, b, c: 0 };
+    let record = RawToken {
+        kind,
+        flags: 0,
+        reserved: 0,
+        span,
+        a,
+        b,
+        c: 0,
+    };
     side.rebuild(&mut [record], b"ab", None)
 }
 
@@ -323,7 +344,10 @@ struct Flattened {
 impl Flattened {
     fn new() -> Self {
         let mut origins = Vec::with_capacity(256);
-        origins.push(Origin { span: Span::call_site(), record: NO_RECORD });
+        origins.push(Origin {
+            span: Span::call_site(),
+            record: NO_RECORD,
+        });
         Flattened {
             records: Vec::with_capacity(256),
             trees: Vec::with_capacity(256),
@@ -356,7 +380,10 @@ impl Flattened {
 
     fn flatten(&mut self, input: TokenStream) {
         let mut stack = Vec::with_capacity(16);
-        stack.push(Open { rest: input.into_iter(), header: usize::MAX });
+        stack.push(Open {
+            rest: input.into_iter(),
+            header: usize::MAX,
+        });
         while !stack.is_empty() {
             let top = stack.len() - 1;
             let open = &mut stack.as_mut_slice()[top];
@@ -378,13 +405,23 @@ impl Flattened {
             // The tree's record comes next, at `index`; its handle is that of
             // the whole tree (for a group, of the whole group).
             let index = self.records.len() as u32;
-            let mut record = RawToken { kind: 0, flags: 0, reserved: 0, span: 0, a: 0, b: 0, c: 0 };
+            let mut record = RawToken {
+                kind: 0,
+                flags: 0,
+                reserved: 0,
+                span: 0,
+                a: 0,
+                b: 0,
+                c: 0,
+            };
             record.span = self.handle(tree.span(), index);
             let contents = match &tree {
                 TokenTree::Ident(ident) => {
                     let (start, len) = self.write_text(ident);
                     let text = self.text.0.as_slice();
-                    let raw = len >= 2 && text[start as usize] == b'r' && text[start as usize + 1] == b'#';
+                    let raw = len >= 2
+                        && text[start as usize] == b'r'
+                        && text[start as usize + 1] == b'#';
                     record.kind = KIND_IDENT;
                     record.flags = if raw { FLAG_RAW } else { 0 };
                     record.a = start;
@@ -393,7 +430,11 @@ impl Flattened {
                 }
                 TokenTree::Punct(punct) => {
                     record.kind = KIND_PUNCT;
-                    record.flags = if matches!(punct.spacing(), Spacing::Joint) { FLAG_JOINT } else { 0 };
+                    record.flags = if matches!(punct.spacing(), Spacing::Joint) {
+                        FLAG_JOINT
+                    } else {
+                        0
+                    };
                     record.a = punct.as_char() as u32;
                     None
                 }
@@ -420,7 +461,10 @@ impl Flattened {
             self.records.push(record);
             self.trees.push(tree);
             if let Some(rest) = contents {
-                stack.push(Open { rest, header: index as usize });
+                stack.push(Open {
+                    rest,
+                    header: index as usize,
+                });
             }
         }
     }
@@ -494,19 +538,30 @@ impl Flattened {
                 1
             };
             let r = &mut records[i];
-            let extent = if r.kind == KIND_GROUP { r.a as usize } else { 0 };
+            let extent = if r.kind == KIND_GROUP {
+                r.a as usize
+            } else {
+                0
+            };
             r.reserved = if run > extent { UNCHANGED } else { 0 };
             next = here;
         }
         // `run` and `next` are now those of the first record, which must
         // repeat the first input record (unless the answer is empty).
-        records.len() == self.records.len() && run == records.len() && (next == 0 || matches!(records, []))
+        records.len() == self.records.len()
+            && run == records.len()
+            && (next == 0 || matches!(records, []))
     }
 
     /// Rebuilds the core's answer, checking every record against the arena,
     /// the handle table and its enclosing group. `whole` is the input stream
     /// when trees equal to the input's are to be reused.
-    fn rebuild(&self, records: &mut [RawToken], text: &[u8], whole: Option<TokenStream>) -> TokenStream {
+    fn rebuild(
+        &self,
+        records: &mut [RawToken],
+        text: &[u8],
+        whole: Option<TokenStream>,
+    ) -> TokenStream {
         let reusing = whole.is_some();
         if let Some(whole) = whole {
             if self.mark_unchanged(records, text) {
@@ -519,7 +574,12 @@ impl Flattened {
         // The loop is written with plain indexing and locals rather than
         // iterator and Option adaptors: proc macros run unoptimised in debug
         // builds, where every adaptor is a call.
-        let root = Frame { trees: Vec::new(), end: records.len(), delimiter: Delimiter::None, span: Span::call_site() };
+        let root = Frame {
+            trees: Vec::new(),
+            end: records.len(),
+            delimiter: Delimiter::None,
+            span: Span::call_site(),
+        };
         let mut stack = Vec::with_capacity(16);
         stack.push(root);
         // The end of the innermost open group (the root's end at the root).
@@ -531,7 +591,11 @@ impl Flattened {
                 frame_end = stack.as_slice()[stack.len() - 1].end;
             }
             let r = &records[i];
-            let extent = if r.kind == KIND_GROUP { r.a as usize } else { 0 };
+            let extent = if r.kind == KIND_GROUP {
+                r.a as usize
+            } else {
+                0
+            };
             if extent > frame_end - i - 1 {
                 malformed(i, "group extends past its parent");
             }
@@ -542,7 +606,9 @@ impl Flattened {
             if reusing && r.reserved == UNCHANGED {
                 // Marked only with a counterpart, so the handle names a record.
                 let top = stack.len() - 1;
-                stack.as_mut_slice()[top].trees.push(trees[origin.record as usize].clone());
+                stack.as_mut_slice()[top]
+                    .trees
+                    .push(trees[origin.record as usize].clone());
                 i += 1 + extent;
                 continue;
             }
@@ -570,7 +636,11 @@ impl Flattened {
                         malformed(i, "not a punctuation character");
                     }
                     let ch = r.a as u8 as char;
-                    let spacing = if r.flags & FLAG_JOINT != 0 { Spacing::Joint } else { Spacing::Alone };
+                    let spacing = if r.flags & FLAG_JOINT != 0 {
+                        Spacing::Joint
+                    } else {
+                        Spacing::Alone
+                    };
                     let mut punct = Punct::new(ch, spacing);
                     punct.set_span(span);
                     TokenTree::Punct(punct)
@@ -579,7 +649,9 @@ impl Flattened {
                     let s = text_of(text, r, i);
                     let mut literal = match Literal::from_str(s) {
                         Ok(literal) => literal,
-                        Err(_) => panic!("zarn-derive: the C++ core produced an invalid literal `{s}`"),
+                        Err(_) => {
+                            panic!("zarn-derive: the C++ core produced an invalid literal `{s}`")
+                        }
                     };
                     literal.set_span(span);
                     TokenTree::Literal(literal)
@@ -593,7 +665,12 @@ impl Flattened {
                         _ => malformed(i, "unknown delimiter"),
                     };
                     frame_end = i + 1 + extent;
-                    stack.push(Frame { trees: Vec::new(), end: frame_end, delimiter, span });
+                    stack.push(Frame {
+                        trees: Vec::new(),
+                        end: frame_end,
+                        delimiter,
+                        span,
+                    });
                     i += 1;
                     continue;
                 }
@@ -620,7 +697,9 @@ fn close(stack: &mut Vec<Frame>) {
         let mut group = Group::new(frame.delimiter, frame.trees.into_iter().collect());
         group.set_span(frame.span);
         let top = stack.len() - 1;
-        stack.as_mut_slice()[top].trees.push(TokenTree::Group(group));
+        stack.as_mut_slice()[top]
+            .trees
+            .push(TokenTree::Group(group));
     }
 }
 
@@ -651,7 +730,26 @@ fn text_at(text: &[u8], start: usize, len: usize) -> Option<&str> {
 fn is_host_punct(c: u8) -> bool {
     matches!(
         c,
-        b'=' | b'<' | b'>' | b'!' | b'~' | b'+' | b'-' | b'*' | b'/' | b'%' | b'^' | b'&' | b'|' | b'@' | b'.' | b','
-            | b';' | b':' | b'#' | b'$' | b'?' | b'\''
+        b'=' | b'<'
+            | b'>'
+            | b'!'
+            | b'~'
+            | b'+'
+            | b'-'
+            | b'*'
+            | b'/'
+            | b'%'
+            | b'^'
+            | b'&'
+            | b'|'
+            | b'@'
+            | b'.'
+            | b','
+            | b';'
+            | b':'
+            | b'#'
+            | b'$'
+            | b'?'
+            | b'\''
     )
 }

@@ -33,7 +33,15 @@ pub mod raw {
 // literal written outside the round trip.
 #[echo_check]
 pub mod literals {
-    pub const INTS: [u128; 7] = [0, 42u128, 0xFFu128, 0o17, 0b1010_1010, 1_000_000, 340282366920938463463374607431768211455u128];
+    pub const INTS: [u128; 7] = [
+        0,
+        42u128,
+        0xFFu128,
+        0o17,
+        0b1010_1010,
+        1_000_000,
+        340282366920938463463374607431768211455u128,
+    ];
     pub const SIGNED: i8 = -128i8;
     pub const FLOATS: [f64; 6] = [1.5, 2.5e10, 1e-3f64, 3f64, 0.1_f64, 1.];
     pub const F32: f32 = 2.5E+3_f32;
@@ -119,7 +127,10 @@ fn literal_values_survive() {
     assert_eq!(BYTES, [97, 255, 0, 39, 92]);
     assert_eq!(PLAIN, "plain");
     assert_eq!(ESCAPES, "esc \" \\ \n \r \t \u{0} A é \u{0}");
-    assert_eq!(NON_ASCII, "\u{fc}n\u{ef}c\u{f8}d\u{e9} \u{6f22}\u{5b57} \u{1f980}");
+    assert_eq!(
+        NON_ASCII,
+        "\u{fc}n\u{ef}c\u{f8}d\u{e9} \u{6f22}\u{5b57} \u{1f980}"
+    );
     assert_eq!(CONTINUED, "line continued");
     assert_eq!(RAW, "raw \\n");
     assert_eq!(RAW_QUOTES, "with \"quotes\"");

@@ -39,9 +39,14 @@ macro_rules! with_path_and_expr {
 with_path_and_expr!(std::primitive::str, 3 + 1);
 
 macro_rules! whole_item {
-    ($i:item) => { $i };
+    ($i:item) => {
+        $i
+    };
 }
-whole_item!(#[derive(Zarnable)] struct Wrapped<'a>(&'a str););
+whole_item!(
+    #[derive(Zarnable)]
+    struct Wrapped<'a>(&'a str);
+);
 
 fn shorten<'b, T: Zarnable<'b>>(value: &'b T) -> &'b T::Output {
     value.transform()
@@ -50,17 +55,29 @@ fn shorten<'b, T: Zarnable<'b>>(value: &'b T) -> &'b T::Output {
 #[test]
 fn fragments_reach_the_derive_and_the_impls_work() {
     let local = String::from("local");
-    let named = Named { text: "static", count: 2 };
+    let named = Named {
+        text: "static",
+        count: 2,
+    };
     assert_eq!(shorten(&named).text, "static");
     assert_eq!(shorten(&named).count, 2);
-    let manual = Manual { words: vec!["a", "b"], count: 1 };
+    let manual = Manual {
+        words: vec!["a", "b"],
+        count: 1,
+    };
     assert_eq!(shorten(&manual).words.len(), 2);
     assert_eq!(shorten(&manual).count, 1);
-    let labelled = Labelled { text: "t", more: None };
+    let labelled = Labelled {
+        text: "t",
+        more: None,
+    };
     let mut out = labelled.transform_owned();
     out.more = Some(&local);
     assert_eq!(out.text, "t");
-    let sized = Sized { text: "s", bytes: [1; 4] };
+    let sized = Sized {
+        text: "s",
+        bytes: [1; 4],
+    };
     assert_eq!(shorten(&sized).bytes, [1; 4]);
     assert_eq!(shorten(&sized).text, "s");
     assert_eq!(shorten(&Wrapped("w")).0, "w");

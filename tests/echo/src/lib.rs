@@ -47,7 +47,10 @@ pub fn echo_check(args: TokenStream, item: TokenStream) -> TokenStream {
         Err(message) => return compile_error(Span::call_site(), &message),
     };
     let original = describe(item.clone(), DelimiterSpans::Compare);
-    let none_groups = original.iter().filter(|t| t.text.starts_with("group None")).count();
+    let none_groups = original
+        .iter()
+        .filter(|t| t.text.starts_with("group None"))
+        .count();
     if none_groups < want_none_groups {
         return compile_error(
             Span::call_site(),
@@ -63,7 +66,11 @@ pub fn echo_check(args: TokenStream, item: TokenStream) -> TokenStream {
         return error;
     }
     let result = wire::call(wire::Op::Echo, item);
-    match compare(&original, &describe(result.clone(), DelimiterSpans::Compare), "reused") {
+    match compare(
+        &original,
+        &describe(result.clone(), DelimiterSpans::Compare),
+        "reused",
+    ) {
         Ok(()) => result,
         Err(error) => error,
     }
@@ -77,18 +84,27 @@ fn compare(original: &[Described], copied: &[Described], how: &str) -> Result<()
             Some(got) => {
                 return Err(compile_error(
                     want.span,
-                    &format!("echo_check ({how}): token {i} differs: sent `{}`, got `{}`", want.text, got.text),
+                    &format!(
+                        "echo_check ({how}): token {i} differs: sent `{}`, got `{}`",
+                        want.text, got.text
+                    ),
                 ))
             }
             None => {
-                return Err(compile_error(want.span, &format!("echo_check ({how}): token {i} `{}` missing", want.text)))
+                return Err(compile_error(
+                    want.span,
+                    &format!("echo_check ({how}): token {i} `{}` missing", want.text),
+                ))
             }
         }
     }
     match copied.get(original.len()) {
         Some(extra) => Err(compile_error(
             extra.span,
-            &format!("echo_check ({how}): unexpected extra token `{}`", extra.text),
+            &format!(
+                "echo_check ({how}): unexpected extra token `{}`",
+                extra.text
+            ),
         )),
         None => Ok(()),
     }
@@ -97,11 +113,22 @@ fn compare(original: &[Described], copied: &[Described], how: &str) -> Result<()
 #[proc_macro_attribute]
 pub fn echo_error(_args: TokenStream, item: TokenStream) -> TokenStream {
     let result = wire::call(wire::Op::Echo, item);
-    let last_ident = describe(result.clone(), DelimiterSpans::Skip).into_iter().rev().find(|t| t.text.starts_with("ident "));
+    let last_ident = describe(result.clone(), DelimiterSpans::Skip)
+        .into_iter()
+        .rev()
+        .find(|t| t.text.starts_with("ident "));
     let mut out = result;
     if let Some(ident) = last_ident {
-        let name = ident.text.trim_start_matches("ident ").split(" at ").next().unwrap_or_default();
-        out.extend(compile_error(ident.span, &format!("echo_error: `{name}` as copied back")));
+        let name = ident
+            .text
+            .trim_start_matches("ident ")
+            .split(" at ")
+            .next()
+            .unwrap_or_default();
+        out.extend(compile_error(
+            ident.span,
+            &format!("echo_error: `{name}` as copied back"),
+        ));
     }
     out
 }
@@ -114,7 +141,9 @@ fn parse_none_groups(args: TokenStream) -> Result<usize, String> {
         [TokenTree::Ident(key), TokenTree::Punct(eq), TokenTree::Literal(n)]
             if key.to_string() == "none_groups" && eq.as_char() == '=' =>
         {
-            n.to_string().parse().map_err(|_| "echo_check: none_groups takes an integer".to_string())
+            n.to_string()
+                .parse()
+                .map_err(|_| "echo_check: none_groups takes an integer".to_string())
         }
         _ => Err("echo_check: expected nothing or `none_groups = N`".to_string()),
     }
@@ -141,19 +170,31 @@ fn describe(stream: TokenStream, delimiter_spans: DelimiterSpans) -> Vec<Describ
         let Some(tree) = iter.next() else {
             stack.pop();
             if !stack.is_empty() {
-                out.push(Described { text: "end".into(), span: Span::call_site() });
+                out.push(Described {
+                    text: "end".into(),
+                    span: Span::call_site(),
+                });
             }
             continue;
         };
         let (text, span) = match &tree {
             TokenTree::Ident(ident) => (format!("ident {ident}"), ident.span()),
             TokenTree::Punct(punct) => {
-                let spacing = if punct.spacing() == Spacing::Joint { "joint" } else { "alone" };
+                let spacing = if punct.spacing() == Spacing::Joint {
+                    "joint"
+                } else {
+                    "alone"
+                };
                 (format!("punct {} {spacing}", punct.as_char()), punct.span())
             }
             TokenTree::Literal(literal) => (format!("literal {literal}"), literal.span()),
             TokenTree::Group(group) if delimiter_spans == DelimiterSpans::Compare => (
-                format!("group {:?} open {:?} close {:?}", group.delimiter(), group.span_open(), group.span_close()),
+                format!(
+                    "group {:?} open {:?} close {:?}",
+                    group.delimiter(),
+                    group.span_open(),
+                    group.span_close()
+                ),
                 group.span(),
             ),
             TokenTree::Group(group) => (format!("group {:?}", group.delimiter()), group.span()),
@@ -193,7 +234,6 @@ fn compile_error(span: Span, message: &str) -> TokenStream {
     .collect()
 }
 
-
 /// `#[echo_bench(N)]`: times N round trips of the item through the core (the
 /// shim's whole work: flatten, call, rebuild), once reusing unchanged trees
 /// and once building every tree, and appends the mean nanoseconds per call as
@@ -203,7 +243,10 @@ fn compile_error(span: Span, message: &str) -> TokenStream {
 #[proc_macro_attribute]
 pub fn echo_bench(args: TokenStream, item: TokenStream) -> TokenStream {
     let iterations: u32 = args.to_string().trim().parse().unwrap_or(100).max(1);
-    let tokens = describe(item.clone(), DelimiterSpans::Skip).iter().filter(|d| d.text != "end").count();
+    let tokens = describe(item.clone(), DelimiterSpans::Skip)
+        .iter()
+        .filter(|d| d.text != "end")
+        .count();
     let time = |reuse| {
         let start = std::time::Instant::now();
         for _ in 0..iterations {

@@ -62,12 +62,18 @@ fn fixtures() {
     let bless = std::env::var_os("ZARN_BLESS").map_or(false, |v| v == "1");
     let mut problems = Vec::new();
     for fixture in &fixtures {
-        let found = diagnostics.get(&fixture.bin).map(Vec::as_slice).unwrap_or(&[]);
+        let found = diagnostics
+            .get(&fixture.bin)
+            .map(Vec::as_slice)
+            .unwrap_or(&[]);
         let name = fixture.path.file_name().unwrap().to_string_lossy();
         match fixture.expect {
             Expect::Pass => {
                 if !found.is_empty() {
-                    problems.push(format!("{name}: expected no diagnostics, got:\n{}", found.join("\n")));
+                    problems.push(format!(
+                        "{name}: expected no diagnostics, got:\n{}",
+                        found.join("\n")
+                    ));
                 }
             }
             Expect::Fail => {
@@ -106,13 +112,23 @@ fn fixtures() {
         }
     }
     if diagnostics.is_empty() && !output.status.success() {
-        problems.push(format!("cargo check failed:\n{}", String::from_utf8_lossy(&output.stderr)));
+        problems.push(format!(
+            "cargo check failed:\n{}",
+            String::from_utf8_lossy(&output.stderr)
+        ));
     }
-    assert!(problems.is_empty(), "{} problem(s):\n\n{}", problems.len(), problems.join("\n\n"));
+    assert!(
+        problems.is_empty(),
+        "{} problem(s):\n\n{}",
+        problems.len(),
+        problems.join("\n\n")
+    );
 }
 
 fn list(dir: &Path, expect: Expect) -> Vec<Fixture> {
-    let Ok(entries) = fs::read_dir(dir) else { return Vec::new() };
+    let Ok(entries) = fs::read_dir(dir) else {
+        return Vec::new();
+    };
     let mut paths: Vec<PathBuf> = entries
         .flatten()
         .map(|e| e.path())
@@ -122,8 +138,16 @@ fn list(dir: &Path, expect: Expect) -> Vec<Fixture> {
     paths
         .into_iter()
         .map(|path| {
-            let stem = path.file_stem().unwrap().to_string_lossy().replace('-', "_");
-            let prefix = if expect == Expect::Fail { "fail" } else { "pass" };
+            let stem = path
+                .file_stem()
+                .unwrap()
+                .to_string_lossy()
+                .replace('-', "_");
+            let prefix = if expect == Expect::Fail {
+                "fail"
+            } else {
+                "pass"
+            };
             let source = fs::read_to_string(&path).unwrap_or_default();
             let edition = source
                 .lines()
@@ -131,7 +155,13 @@ fn list(dir: &Path, expect: Expect) -> Vec<Fixture> {
                 .and_then(|l| l.trim().strip_prefix("// edition:"))
                 .map_or("2021".to_string(), |e| e.trim().to_string());
             let labels = source.lines().any(|l| l.trim() == "// ui: labels");
-            Fixture { bin: format!("{prefix}_{stem}"), path, expect, edition, labels }
+            Fixture {
+                bin: format!("{prefix}_{stem}"),
+                path,
+                expect,
+                edition,
+                labels,
+            }
         })
         .collect()
 }
@@ -157,18 +187,29 @@ fn manifest(root: &Path, fixtures: &[Fixture]) -> String {
 }
 
 fn is_error(diagnostic: &str) -> bool {
-    diagnostic.split_once(": ").map_or(false, |(_, rest)| rest.starts_with("error"))
+    diagnostic
+        .split_once(": ")
+        .map_or(false, |(_, rest)| rest.starts_with("error"))
 }
 
 /// Each target's diagnostics, normalised, from cargo's JSON messages.
 fn diagnostics_by_target(stdout: &str) -> BTreeMap<String, Vec<String>> {
     let mut out: BTreeMap<String, Vec<String>> = BTreeMap::new();
-    for line in stdout.lines().filter(|l| l.contains("\"reason\":\"compiler-message\"")) {
-        let Some(target) = line.find("\"target\":{").and_then(|at| json_string_after(&line[at..], "\"name\":")) else {
+    for line in stdout
+        .lines()
+        .filter(|l| l.contains("\"reason\":\"compiler-message\""))
+    {
+        let Some(target) = line
+            .find("\"target\":{")
+            .and_then(|at| json_string_after(&line[at..], "\"name\":"))
+        else {
             continue;
         };
         // The message's own rendering is its last field; children have null.
-        let Some(rendered) = line.rfind("\"rendered\":\"").and_then(|i| json_string(&line[i + 11..])) else {
+        let Some(rendered) = line
+            .rfind("\"rendered\":\"")
+            .and_then(|i| json_string(&line[i + 11..]))
+        else {
             continue;
         };
         let entry = out.entry(target.clone()).or_default();
@@ -185,7 +226,10 @@ fn diagnostics_by_target(stdout: &str) -> BTreeMap<String, Vec<String>> {
         }
         // The labels and notes the short rendering drops, kept only for
         // fixtures that ask for them (`// ui: labels`).
-        if let Some(message) = line.find("\"message\":{").and_then(|at| Json::parse(&line[at + 10..])) {
+        if let Some(message) = line
+            .find("\"message\":{")
+            .and_then(|at| Json::parse(&line[at + 10..]))
+        {
             if message.get("level").and_then(Json::as_str) == Some("error") {
                 entry.extend(labels_and_notes(&message));
             }
@@ -199,13 +243,25 @@ fn diagnostics_by_target(stdout: &str) -> BTreeMap<String, Vec<String>> {
 fn labels_and_notes(message: &Json) -> Vec<String> {
     let mut lines = Vec::new();
     for span in message.get("spans").map_or(&[][..], Json::items) {
-        let (Some(label), Some(Json::Bool(false))) = (span.get("label").and_then(Json::as_str), span.get("is_primary")) else {
+        let (Some(label), Some(Json::Bool(false))) = (
+            span.get("label").and_then(Json::as_str),
+            span.get("is_primary"),
+        ) else {
             continue;
         };
         let file = span.get("file_name").and_then(Json::as_str).unwrap_or("");
         let file = file.rsplit(['/', '\\']).next().unwrap_or(file);
-        let number = |key: &str| span.get(key).and_then(Json::as_str).unwrap_or("?").to_string();
-        lines.push(format!("  = label: {file}:{}:{}: {label}", number("line_start"), number("column_start")));
+        let number = |key: &str| {
+            span.get(key)
+                .and_then(Json::as_str)
+                .unwrap_or("?")
+                .to_string()
+        };
+        lines.push(format!(
+            "  = label: {file}:{}:{}: {label}",
+            number("line_start"),
+            number("column_start")
+        ));
     }
     for child in message.get("children").map_or(&[][..], Json::items) {
         match child.get("message").and_then(Json::as_str) {
@@ -261,7 +317,11 @@ impl Json {
                         items.push(Json::value(rest)?);
                     }
                 }
-                if object { Json::Object(fields) } else { Json::List(items) }
+                if object {
+                    Json::Object(fields)
+                } else {
+                    Json::List(items)
+                }
             }
             _ => {
                 let end = rest.find([',', ']', '}']).unwrap_or(rest.len());

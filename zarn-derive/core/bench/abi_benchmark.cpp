@@ -20,7 +20,9 @@ using tokens::TokenStream;
 TokenStream item(tokens::Arena& arena) {
   TokenStream s;
   tokens::Span span = 1;
-  auto ident = [&](std::string_view t) { s.push(tokens::make_ident(t, span++)); };
+  auto ident = [&](std::string_view t) {
+    s.push(tokens::make_ident(t, span++));
+  };
   auto punct = [&](char c, Spacing sp = Spacing::Alone) {
     s.push(tokens::make_punct(c, sp, span++));
   };
@@ -67,8 +69,9 @@ void run(benchmark::State& state, std::uint32_t op) {
   if (!encode(stream, encoded).empty()) state.SkipWithError("encode failed");
   for (auto _ : state) {
     zarn_output out;
-    int32_t status = zarn_entry(op, encoded.records.data(), encoded.records.size(),
-                                encoded.text.data(), encoded.text.size(), &out);
+    int32_t status =
+        zarn_entry(op, encoded.records.data(), encoded.records.size(),
+                   encoded.text.data(), encoded.text.size(), &out);
     benchmark::DoNotOptimize(status);
     benchmark::DoNotOptimize(out.n_tokens);
     zarn_output_free(&out);

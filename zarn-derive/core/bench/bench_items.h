@@ -25,18 +25,17 @@ namespace zarn::bench {
 inline std::string realistic_item(std::size_t index) {
   static const char* const kLt[] = {"&'a str", "Option<&'a str>",
                                     "Vec<&'a str>", "&'a [u8]", "Cow<'a, str>"};
-  static const char* const kPlain[] = {"u32",         "u64",    "bool",
-                                       "String",      "Option<u16>",
-                                       "Vec<u8>",     "[u8; 4]", "(u32, bool)",
-                                       "Option<String>"};
-  static const char* const kGen[] = {"", "Option<", "Vec<", "Option<Vec<",
+  static const char* const kPlain[] = {
+      "u32",     "u64",     "bool",        "String",        "Option<u16>",
+      "Vec<u8>", "[u8; 4]", "(u32, bool)", "Option<String>"};
+  static const char* const kGen[] = {"",  "Option<", "Vec<", "Option<Vec<",
                                      "(", "Box<"};
   static const char* const kGenClose[] = {"", ">", ">", ">>", ", u8)", ">"};
   static const char* const kBounds[] = {"", ": Clone", ": core::fmt::Debug",
                                         ": Clone + Default", "where"};
   static const char* const kNames[] = {
-      "id",    "name",  "label", "count", "tags",  "data",   "parent",
-      "flags", "kind",  "value", "extra", "note",  "path",   "items",
+      "id",    "name",  "label", "count",  "tags",  "data", "parent",
+      "flags", "kind",  "value", "extra",  "note",  "path", "items",
       "key",   "owner", "size",  "offset", "title", "body"};
 
   std::mt19937 rng(static_cast<unsigned>(0x5eed + index));
@@ -98,7 +97,8 @@ inline const Shape kShapes[] = {
      "  pub extra: Option<Box<T>>,\n  pub flags: (u32, bool),\n}\n"},
     {"covariant",
      "/// Borrowed.\n#[derive(Zarnable)]\npub struct Borrowed<'a, T> where T: "
-     "Clone {\n  /// Text.\n  pub text: &'a str,\n  pub note: Option<&'a str>,\n"
+     "Clone {\n  /// Text.\n  pub text: &'a str,\n  pub note: Option<&'a "
+     "str>,\n"
      "  pub items: Vec<T>,\n  pub cow: Cow<'a, str>,\n  pub size: u64,\n}\n"},
     {"manual",
      "/// Indexed.\n#[derive(Zarnable)]\n#[zarn(prove_covariance_manually)]\n"

@@ -169,9 +169,9 @@ void run_entry(benchmark::State& state, const ItemSet& set) {
     out_tokens = 0;
     for (const abi::Encoded& e : set.encoded) {
       zarn_output out;
-      int32_t status = zarn_entry(ZARN_OP_DERIVE, e.records.data(),
-                                  e.records.size(), e.text.data(),
-                                  e.text.size(), &out);
+      int32_t status =
+          zarn_entry(ZARN_OP_DERIVE, e.records.data(), e.records.size(),
+                     e.text.data(), e.text.size(), &out);
       if (status != ZARN_STATUS_OK) std::abort();
       out_tokens += out.n_tokens;
       zarn_output_free(&out);

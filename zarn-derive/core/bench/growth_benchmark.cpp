@@ -41,23 +41,23 @@ void run(benchmark::State& state, const std::string& source) {
   }
   for (auto _ : state) {
     zarn_output out;
-    int32_t status = zarn_entry(ZARN_OP_DERIVE, e.records.data(),
-                                e.records.size(), e.text.data(), e.text.size(),
-                                &out);
+    int32_t status =
+        zarn_entry(ZARN_OP_DERIVE, e.records.data(), e.records.size(),
+                   e.text.data(), e.text.size(), &out);
     if (status != ZARN_STATUS_OK) std::abort();
     benchmark::DoNotOptimize(out.n_tokens);
     zarn_output_free(&out);
   }
   state.SetComplexityN(state.range(0));
   // Time per unit of n: flat when growth is linear.
-  state.counters["time/n"] = benchmark::Counter(
-      static_cast<double>(state.range(0)),
-      benchmark::Counter::kIsIterationInvariantRate |
-          benchmark::Counter::kInvert);
-  state.counters["tokens/s"] = benchmark::Counter(
-      static_cast<double>(set.token_count) *
-          static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate);
+  state.counters["time/n"] =
+      benchmark::Counter(static_cast<double>(state.range(0)),
+                         benchmark::Counter::kIsIterationInvariantRate |
+                             benchmark::Counter::kInvert);
+  state.counters["tokens/s"] =
+      benchmark::Counter(static_cast<double>(set.token_count) *
+                             static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 
 const char* attr(bool manual) {
@@ -96,7 +96,8 @@ std::string depth_item(int64_t depth, bool manual) {
   std::string ty = "&'a str";
   for (int64_t i = 0; i < depth; ++i) ty = "Option<" + ty + ">";
   std::string s = std::string(attr(manual)) + "struct S<'a> {\n";
-  for (int i = 0; i < 64; ++i) s += "  f" + std::to_string(i) + ": " + ty + ",\n";
+  for (int i = 0; i < 64; ++i)
+    s += "  f" + std::to_string(i) + ": " + ty + ",\n";
   return s + "}\n";
 }
 
@@ -129,9 +130,15 @@ void BM_GrowVariants(benchmark::State& state) {
   for (int64_t i = 0; i < state.range(0); ++i) {
     const std::string v = "  V" + std::to_string(i);
     switch (i % 3) {
-      case 0: s += v + "(&'a str, T),\n"; break;
-      case 1: s += v + " { x: Option<&'a T>, y: u32 },\n"; break;
-      default: s += v + ",\n"; break;
+      case 0:
+        s += v + "(&'a str, T),\n";
+        break;
+      case 1:
+        s += v + " { x: Option<&'a T>, y: u32 },\n";
+        break;
+      default:
+        s += v + ",\n";
+        break;
     }
   }
   run(state, s + "}\n");

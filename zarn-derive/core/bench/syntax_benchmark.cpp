@@ -109,7 +109,8 @@ void BM_NestingDepth(benchmark::State& state) {
   std::string ty = "u8";
   for (int i = 0; i < state.range(0); ++i) ty = "Option<" + ty + ">";
   std::string source = "struct S {";
-  for (int i = 0; i < 64; ++i) source += " f" + std::to_string(i) + ": " + ty + ",";
+  for (int i = 0; i < 64; ++i)
+    source += " f" + std::to_string(i) + ": " + ty + ",";
   corpus.add(source + " }");
   run(state, corpus, state.range(0));
 }

@@ -545,7 +545,7 @@ inline std::string fuzz_entry(const std::uint8_t* data, std::size_t size) {
   } else if (op > ZARN_OP_ECHO) {
     problem = "unknown operation accepted";
   } else if (tokens::Text e = abi::decode(out.tokens, out.n_tokens, out.text,
-                                         out.n_text, answer);
+                                          out.n_text, answer);
              !e.empty()) {
     problem = "answer does not decode: " + std::string(e.view());
   } else if (op == ZARN_OP_ECHO && !(answer == input)) {

@@ -29,7 +29,8 @@ bool parse_input(const std::string& source, tokens::Arena& arena, Item& item) {
   item.lexed = lex::lex(arena.store(source), arena);
   EXPECT_TRUE(item.lexed.ok()) << source;
   tokens::Error error;
-  const bool ok = syntax::parse_derive_input(item.lexed.tokens, item.tree, error);
+  const bool ok =
+      syntax::parse_derive_input(item.lexed.tokens, item.tree, error);
   EXPECT_TRUE(ok) << source << ": " << error.text();
   return ok;
 }
@@ -94,8 +95,8 @@ TEST(DeriveAnalysis, FieldTypeUsage) {
       {"Box<dyn for<'__zarn> Fn(&'__zarn T)>", false, true, 3},
       {"for<'r#zarn> fn(&'r#zarn u8)", false, false, 1},
       {"for<'x_zarn, 'zarnx, 'Zarn, 'zarn_> fn(&'x_zarn u8)", false, false, 0},
-      {"(for<'zarn> fn(&'zarn u8), for<'__zarn> fn(&'__zarn u8))", false,
-       false, 3},
+      {"(for<'zarn> fn(&'zarn u8), for<'__zarn> fn(&'__zarn u8))", false, false,
+       3},
   };
   tokens::Arena arena;
   syntax::IdentSet params;
@@ -221,12 +222,15 @@ TEST(DeriveAnalysis, ReplaceGroupedLifetime) {
   using tokens::Spacing;
   using tokens::Token;
   tokens::Span next = 1;
-  auto ident = [&](const char* text) { return tokens::make_ident(text, next++); };
+  auto ident = [&](const char* text) {
+    return tokens::make_ident(text, next++);
+  };
   auto punct = [&](char c, Spacing s = Spacing::Alone) {
     return tokens::make_punct(c, s, next++);
   };
   auto grouped_lt = [&](tokens::TokenStream& s, const char* name) {
-    const std::size_t g = s.open_group(tokens::make_group(Delimiter::None, next++));
+    const std::size_t g =
+        s.open_group(tokens::make_group(Delimiter::None, next++));
     s.push(punct('\'', Spacing::Joint));
     s.push(ident(name));
     s.close_group(g);
@@ -262,18 +266,18 @@ TEST(DeriveAnalysis, ReplaceGroupedLifetime) {
   tokens::TokenStream want;
   const Token* t = in.tokens.data();
   const std::size_t p = want.open_group(t[0]);
-  want.push(t[1]);                      // &
+  want.push(t[1]);  // &
   want.push(st.apostrophe);
   want.push(st.ident);
-  want.push(t[5]);                      // u8
-  want.push(t[6]);                      // ,
+  want.push(t[5]);  // u8
+  want.push(t[6]);  // ,
   const std::size_t b = want.open_group(t[7]);
-  want.push(t[8]);                      // &
+  want.push(t[8]);  // &
   want.push(st.apostrophe);
   want.push(st.ident);
-  want.push(t[12]);                     // u8
-  want.push(t[13]);                     // ;
-  want.push(t[14]);                     // 1
+  want.push(t[12]);  // u8
+  want.push(t[13]);  // ;
+  want.push(t[14]);  // 1
   want.close_group(b);
   for (std::size_t i = 15; i < in.size(); ++i) want.push(t[i]);  // , & «'b» u8
   want.close_group(p);

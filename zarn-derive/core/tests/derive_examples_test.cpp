@@ -99,8 +99,10 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "}",
        nullptr, nullptr},
       {"covariant enum with default and predicates",
-       "enum Data<'a, T: Clone = u8> where T: Default, 'a: 'static { A(&'a T) }",
-       "", "unsafe impl<'zarn, T: Clone> zarn::Zarnable<'zarn> for "
+       "enum Data<'a, T: Clone = u8> where T: Default, 'a: 'static { A(&'a T) "
+       "}",
+       "",
+       "unsafe impl<'zarn, T: Clone> zarn::Zarnable<'zarn> for "
        "Data<'static, T> where T: 'static, T: Default, ",
        "type Output = Data<'zarn, T>;"},
       {"the worked road",
@@ -111,7 +113,8 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
       {"manual, the four kinds of field: header",
        "#[zarn(prove_covariance_manually)] struct Data<'a, T> { list: "
        "Option<&'a T>, name: &'a str, extra: T, count: u32 }",
-       "", "unsafe impl<'zarn, T> zarn::Zarnable<'zarn> for Data<'static, T> "
+       "",
+       "unsafe impl<'zarn, T> zarn::Zarnable<'zarn> for Data<'static, T> "
        "where T: 'static, Option<&'static T>: zarn::Zarnable<'zarn, Output = "
        "Option<&'zarn T>>, T: 'static, ",
        "match self { Data { list: __binding_0, name: __binding_1, extra: "
@@ -268,10 +271,10 @@ TEST(DeriveExamples, InputsThatMustExpandAlike) {
       {"raw lifetime", "struct D<'a>(&'a str);", "struct D<'r#a>(&'r#a str);"},
       {"another argument", "struct D<'a>(&'a str);",
        "#[zarn(other)] struct D<'a>(&'a str);"},
-      {"two arguments",
-       "struct D<'a>(&'a str);",
+      {"two arguments", "struct D<'a>(&'a str);",
        "#[zarn(prove_covariance_manually, other)] struct D<'a>(&'a str);"},
-      {"no arguments", "struct D<'a>(&'a str);", "#[zarn] struct D<'a>(&'a str);"},
+      {"no arguments", "struct D<'a>(&'a str);",
+       "#[zarn] struct D<'a>(&'a str);"},
       {"name-value form", "struct D<'a>(&'a str);",
        "#[zarn = \"prove_covariance_manually\"] struct D<'a>(&'a str);"},
       {"a path that is not zarn", "struct D<'a>(&'a str);",

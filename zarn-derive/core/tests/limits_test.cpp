@@ -227,10 +227,10 @@ TEST(LimitsTest, RunsOfSeparatorsAndAttributes) {
   // input unchanged: a manual-shape item reads its own attribute after them.
   tokens::Arena arena;
   const std::string attrs = repeat("#[doc = \"x\"] #[allow(dead_code)] ", 500);
-  Outcome o = expand(attrs + "#[zarn(prove_covariance_manually)] " + attrs +
-                         "struct S<'a> { " + attrs + "a: &'a u8, " + attrs +
-                         "b: u8 }",
-                     arena);
+  Outcome o =
+      expand(attrs + "#[zarn(prove_covariance_manually)] " + attrs +
+                 "struct S<'a> { " + attrs + "a: &'a u8, " + attrs + "b: u8 }",
+             arena);
   EXPECT_TRUE(o.is_impl) << o.error;
 }
 

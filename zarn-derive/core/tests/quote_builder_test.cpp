@@ -1,13 +1,12 @@
 // The token builder: what each call appends, groups closed at any size, and
 // the stream staying exact around the room the builder keeps at its end.
-#include "quote/builder.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "lex/lexer.h"
+#include "quote/builder.h"
 #include "syntax/parse.h"
 #include "tokens/error.h"
 #include "tokens/print.h"
@@ -191,7 +190,8 @@ TEST(Builder, AppendSubstituted) {
       {"adjacent in a nested group",
        {{4, 5, nullptr, 0}, {5, 6, xyz, 3}},
        "a ( b [ x y z ] e ) f"},
-      {"two depths", {{2, 3, xyz, 3}, {5, 6, xyz, 1}, {6, 7, xyz, 2}},
+      {"two depths",
+       {{2, 3, xyz, 3}, {5, 6, xyz, 1}, {6, 7, xyz, 2}},
        "a ( x y z [ c x ] x y ) f"},
       {"whole group", {{1, 7, xyz + 2, 1}}, "a z f"},
   };

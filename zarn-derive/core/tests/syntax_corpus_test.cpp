@@ -52,8 +52,8 @@ std::vector<Item> find_items(const TokenStream& stream) {
     for (std::size_t k = 0; k < sib.size(); ++k) {
       const Token& tok = t[sib[k]];
       if (tok.kind == Kind::Group) {
-        bool macro_body = k > 0 && t[sib[k - 1]].is_punct('!') &&
-                          k > 1 && t[sib[k - 2]].is_ident();
+        bool macro_body = k > 0 && t[sib[k - 1]].is_punct('!') && k > 1 &&
+                          t[sib[k - 2]].is_ident();
         bool attribute = k > 0 && t[sib[k - 1]].is_punct('#');
         if (!macro_body && !attribute && tok.extent > 0) {
           runs.push_back({sib[k] + 1, sib[k] + 1 + tok.extent});
@@ -70,7 +70,8 @@ std::vector<Item> find_items(const TokenStream& stream) {
       std::size_t first = k;
       if (first >= 1 && t[sib[first - 1]].is_word("pub")) {
         first -= 1;
-      } else if (first >= 2 && t[sib[first - 1]].is_group(Delimiter::Parenthesis) &&
+      } else if (first >= 2 &&
+                 t[sib[first - 1]].is_group(Delimiter::Parenthesis) &&
                  t[sib[first - 2]].is_word("pub")) {
         first -= 2;
       }
@@ -86,7 +87,8 @@ std::vector<Item> find_items(const TokenStream& stream) {
       }
       if (last == sib.size()) continue;
       const Token& body = t[sib[last]];
-      std::size_t stop = sib[last] + 1 + (body.kind == Kind::Group ? body.extent : 0);
+      std::size_t stop =
+          sib[last] + 1 + (body.kind == Kind::Group ? body.extent : 0);
       items.push_back({sib[first], stop});
       // The item itself is not searched further: its body holds no items
       // (one inside a block in an array length would be missed).
@@ -109,7 +111,8 @@ TokenStream without(const TokenStream& stream, std::size_t at) {
 
 TEST(SyntaxCorpus, EveryItemRoundTrips) {
   if (!fs::is_directory(kRegistry)) {
-    GTEST_SKIP() << kRegistry << " is absent: install scripts/corpus-packages.txt";
+    GTEST_SKIP() << kRegistry
+                 << " is absent: install scripts/corpus-packages.txt";
   }
   const std::vector<fs::path> files = test::corpus_files();
   std::size_t files_lexed = 0, files_unlexed = 0;
@@ -138,16 +141,16 @@ TEST(SyntaxCorpus, EveryItemRoundTrips) {
       if (!parse_derive_input(tokens, tree, error)) {
         // `$` only appears in items that a macro builds; the host never sees
         // those as written.
-        bool templated = std::any_of(tokens.tokens.begin(), tokens.tokens.end(),
-                                     [](const Token& x) { return x.is_punct('$'); });
+        bool templated =
+            std::any_of(tokens.tokens.begin(), tokens.tokens.end(),
+                        [](const Token& x) { return x.is_punct('$'); });
         if (templated) {
           ++skipped;
           continue;
         }
-        failures.push_back(
-            lex::location(path.string(), lexed.spans,
-                          error.messages()[0].start) +
-            ": " + std::string(error.text()));
+        failures.push_back(lex::location(path.string(), lexed.spans,
+                                         error.messages()[0].start) +
+                           ": " + std::string(error.text()));
         continue;
       }
       ++parsed;
@@ -170,10 +173,9 @@ TEST(SyntaxCorpus, EveryItemRoundTrips) {
       std::string problem = check_tree(tree, tokens.size());
       if (!problem.empty() || !(printed == tokens)) {
         ++mismatched;
-        failures.push_back(lex::location(path.string(), lexed.spans,
-                                         tokens.tokens[0].span) +
-                           ": " +
-                           (problem.empty() ? "printed tokens differ" : problem));
+        failures.push_back(
+            lex::location(path.string(), lexed.spans, tokens.tokens[0].span) +
+            ": " + (problem.empty() ? "printed tokens differ" : problem));
       }
     }
   }

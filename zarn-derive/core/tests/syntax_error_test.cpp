@@ -73,7 +73,8 @@ TEST(SyntaxErrors, MessageAndSpan) {
     EXPECT_EQ(message.text, c.message);
     lex::Position at = lexed.spans.at(message.start);
     lex::Position want;
-    if (mark != std::string::npos) want = {1, static_cast<std::uint32_t>(mark + 1)};
+    if (mark != std::string::npos)
+      want = {1, static_cast<std::uint32_t>(mark + 1)};
     EXPECT_EQ(at.line, want.line);
     EXPECT_EQ(at.column, want.column);
   }
@@ -107,7 +108,8 @@ TEST(SyntaxErrors, SingleIdentAndWherePredicate) {
   }
   for (std::string_view good :
        {"T: 'static", "'a: 'b + 'c", "for<'a> F: Fn(&'a u8)",
-        "Option<&'static T>: zarn::Zarnable<'zarn, Output = Option<&'zarn T>>"}) {
+        "Option<&'static T>: zarn::Zarnable<'zarn, Output = Option<&'zarn "
+        "T>>"}) {
     SCOPED_TRACE(std::string(good));
     lex::LexResult lexed = lex::lex(good, arena);
     Tree tree;
@@ -127,25 +129,24 @@ TEST(SyntaxErrors, SingleIdentAndWherePredicate) {
 // identifiers.
 TEST(SyntaxErrors, KeywordsAreNotIdentifiers) {
   constexpr std::string_view kKeywords[] = {
-      "Self",  "_",      "abstract", "as",     "become",
-      "box",   "break",  "const",    "continue", "crate", "do",
-      "else",  "enum",   "extern",   "false",  "final",   "fn",     "for",
-      "if",    "impl",   "in",       "let",    "loop",    "macro",  "match",
-      "mod",   "move",   "mut",      "override", "priv",  "pub",    "ref",
-      "return", "self",  "static",   "struct", "super",   "trait",  "true",
-      "type",  "typeof", "unsafe", "unsized", "use",    "virtual",
-      "where", "while",  "yield"};
+      "Self",     "_",        "abstract", "as",    "become", "box",    "break",
+      "const",    "continue", "crate",    "do",    "else",   "enum",   "extern",
+      "false",    "final",    "fn",       "for",   "if",     "impl",   "in",
+      "let",      "loop",     "macro",    "match", "mod",    "move",   "mut",
+      "override", "priv",     "pub",      "ref",   "return", "self",   "static",
+      "struct",   "super",    "trait",    "true",  "type",   "typeof", "unsafe",
+      "unsized",  "use",      "virtual",  "where", "while",  "yield"};
   for (std::string_view word : kKeywords) {
     SCOPED_TRACE(std::string(word));
     EXPECT_TRUE(is_keyword(word));
   }
   constexpr std::string_view kIdentifiers[] = {
-      "",        "a",      "S",       "self_",  "Self_",  "sel",     "elf",
-      "types",   "typ",    "Type",    "SELF",   "__",     "_a",      "a_",
-      "abstracts", "continues", "override_", "union", "auto", "macro_rules",
-      "raw",     "safe",   "gen",     "dyn2",   "f",      "i",       "u8",
-      "Vec",     "T",      "zz",      "yields", "async",  "await",   "dyn",
-      "try"};
+      "",       "a",           "S",         "self_",     "Self_",     "sel",
+      "elf",    "types",       "typ",       "Type",      "SELF",      "__",
+      "_a",     "a_",          "abstracts", "continues", "override_", "union",
+      "auto",   "macro_rules", "raw",       "safe",      "gen",       "dyn2",
+      "f",      "i",           "u8",        "Vec",       "T",         "zz",
+      "yields", "async",       "await",     "dyn",       "try"};
   for (std::string_view word : kIdentifiers) {
     SCOPED_TRACE(std::string(word));
     EXPECT_FALSE(is_keyword(word));
@@ -211,8 +212,8 @@ TEST(SyntaxDepth, LoneLiteralAtTheLimit) {
     SCOPED_TRACE(levels);
     auto outcome = [&](const std::string& atom) {
       std::string source =
-          "struct A { #[doc = " + atom + "] a: [u8; " + atom + "], b: " +
-          nest("Option<", "X<" + atom + ">", ">", levels) + " }";
+          "struct A { #[doc = " + atom + "] a: [u8; " + atom +
+          "], b: " + nest("Option<", "X<" + atom + ">", ">", levels) + " }";
       lex::LexResult lexed = lex::lex(arena.store(source), arena);
       EXPECT_TRUE(lexed.ok());
       Tree tree;
@@ -296,12 +297,12 @@ TEST(SyntaxDepth, AtTheLimitEveryWalkFits) {
       tree.print(0, printed);
       EXPECT_TRUE(printed == lexed.tokens);
     });
-    std::size_t walking = stack_high_water(stack, [&] {
-      EXPECT_GE(count_types_and_exprs(tree), lo);
-    });
-    std::printf("depth %-18s %3zu levels; stack bytes: parse %zu, print %zu, "
-                "walk %zu\n",
-                std::string(c.name).c_str(), lo, parse, printing, walking);
+    std::size_t walking = stack_high_water(
+        stack, [&] { EXPECT_GE(count_types_and_exprs(tree), lo); });
+    std::printf(
+        "depth %-18s %3zu levels; stack bytes: parse %zu, print %zu, "
+        "walk %zu\n",
+        std::string(c.name).c_str(), lo, parse, printing, walking);
     std::size_t walk_stack = std::max({parse, printing, walking});
     if (kCheckBudget) {
       EXPECT_LT(walk_stack, kBudget);

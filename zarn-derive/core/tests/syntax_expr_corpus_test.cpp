@@ -61,7 +61,8 @@ std::vector<std::size_t> find_bodies(const TokenStream& stream) {
 
 TEST(SyntaxExprCorpus, EveryFunctionBodyParsesToWholeTrees) {
   if (!fs::is_directory(kRegistry)) {
-    GTEST_SKIP() << kRegistry << " is absent: install scripts/corpus-packages.txt";
+    GTEST_SKIP() << kRegistry
+                 << " is absent: install scripts/corpus-packages.txt";
   }
   const std::vector<fs::path> files = test::corpus_files();
   std::size_t read = 0, parsed = 0, skipped = 0, mismatched = 0;

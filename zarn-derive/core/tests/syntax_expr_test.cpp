@@ -18,8 +18,8 @@ namespace {
 
 using test::form;
 
-using test::Parsed;
 using test::parse_text;
+using test::Parsed;
 
 void expect_parses(std::string_view source) {
   SCOPED_TRACE(std::string(source));
@@ -36,35 +36,120 @@ void expect_parses(std::string_view source) {
 // Expressions by grammar row; blocks stand for statement rows.
 constexpr std::string_view kExprs[] = {
     // Literals, paths, turbofish, qualified paths, `_`.
-    "1", "\"s\"", "b'x'", "1.5e3f64", "true", "false", "_", "a", "r#type",
-    "::a::b", "a::<T>::b", "Vec::<u8>::new", "size_of::<[T; 4]>",
-    "<T as Tr>::f", "<T>::f", "<Vec<T> as IntoIterator>::Item::default",
-    "self::a", "Self::A", "super::a", "crate::a",
+    "1",
+    "\"s\"",
+    "b'x'",
+    "1.5e3f64",
+    "true",
+    "false",
+    "_",
+    "a",
+    "r#type",
+    "::a::b",
+    "a::<T>::b",
+    "Vec::<u8>::new",
+    "size_of::<[T; 4]>",
+    "<T as Tr>::f",
+    "<T>::f",
+    "<Vec<T> as IntoIterator>::Item::default",
+    "self::a",
+    "Self::A",
+    "super::a",
+    "crate::a",
     // Calls, method calls, fields, tuple indices, indexing, `?`, `.await`.
-    "f()", "f(a, b,)", "a.b(c)", "a.b::<T, U>(c)", "a.b.c", "a.0",
-    "a.0.1", "a.0.1.2", "a[i][j]", "f()?.g()?", "fut.await?",
+    "f()",
+    "f(a, b,)",
+    "a.b(c)",
+    "a.b::<T, U>(c)",
+    "a.b.c",
+    "a.0",
+    "a.0.1",
+    "a.0.1.2",
+    "a[i][j]",
+    "f()?.g()?",
+    "fut.await?",
     "x.iter().map(|v| v * 2).collect::<Vec<_>>()",
     // Unary, binary, compound assignment, casts, references.
-    "-a", "!a", "*a", "- -a", "!!a", "a + b * c - d / e % f",
-    "a << b >> c", "a & b | c ^ d", "a && b || c", "a == b", "a != b",
-    "a <= b", "a >= b", "a < b", "a > b", "a<-b", "a = b", "a += b",
-    "a -= b", "a *= b", "a /= b", "a %= b", "a ^= b", "a &= b", "a |= b",
-    "a <<= b", "a >>= b", "a as u8", "a as u8 as *const T", "-1i32 as u64",
-    "&a", "&mut a", "&&a", "& &mut a", "&raw const a", "&raw mut a.b",
-    "&raw", "raw::f()",
+    "-a",
+    "!a",
+    "*a",
+    "- -a",
+    "!!a",
+    "a + b * c - d / e % f",
+    "a << b >> c",
+    "a & b | c ^ d",
+    "a && b || c",
+    "a == b",
+    "a != b",
+    "a <= b",
+    "a >= b",
+    "a < b",
+    "a > b",
+    "a<-b",
+    "a = b",
+    "a += b",
+    "a -= b",
+    "a *= b",
+    "a /= b",
+    "a %= b",
+    "a ^= b",
+    "a &= b",
+    "a |= b",
+    "a <<= b",
+    "a >>= b",
+    "a as u8",
+    "a as u8 as *const T",
+    "-1i32 as u64",
+    "&a",
+    "&mut a",
+    "&&a",
+    "& &mut a",
+    "&raw const a",
+    "&raw mut a.b",
+    "&raw",
+    "raw::f()",
     // Ranges.
-    "..", "a..", "..b", "a..b", "a..=b", "..=b", "x[1..]", "(..)",
+    "..",
+    "a..",
+    "..b",
+    "a..b",
+    "a..=b",
+    "..=b",
+    "x[1..]",
+    "(..)",
     // Tuples, parentheses, arrays, repeats.
-    "()", "(a)", "(a,)", "(a, b)", "(a, b,)", "((a))", "[]", "[a]",
-    "[a, b,]", "[0u8; 4]", "[[0; N]; M + 1]",
+    "()",
+    "(a)",
+    "(a,)",
+    "(a, b)",
+    "(a, b,)",
+    "((a))",
+    "[]",
+    "[a]",
+    "[a, b,]",
+    "[0u8; 4]",
+    "[[0; N]; M + 1]",
     // Struct literals.
-    "S { a, b: 1, ..base }", "S { a: 1, }", "S {}", "S { .. }",
-    "a::S::<T> { 0: x, 1: y }", "<T as Tr>::Assoc { a }", "Self { a }",
+    "S { a, b: 1, ..base }",
+    "S { a: 1, }",
+    "S {}",
+    "S { .. }",
+    "a::S::<T> { 0: x, 1: y }",
+    "<T as Tr>::Assoc { a }",
+    "Self { a }",
     "S { #[cfg(x)] a: 1, b }",
     // Blocks: `unsafe`, `const`, `async`, labels, statements.
-    "{}", "{ a }", "{ a; }", "{ a; b }", "{ ; }", "unsafe { f() }",
-    "const { 1 + 2 }", "async { x.await }", "async move { x }",
-    "'a: { break 'a 1; }", "{ #![allow(x)] a }",
+    "{}",
+    "{ a }",
+    "{ a; }",
+    "{ a; b }",
+    "{ ; }",
+    "unsafe { f() }",
+    "const { 1 + 2 }",
+    "async { x.await }",
+    "async move { x }",
+    "'a: { break 'a 1; }",
+    "{ #![allow(x)] a }",
     "{ let x; let y: u8; let z = 1; let w: u8 = 2; let (a, b) = t; }",
     "{ let Some(x) = o else { return; }; x }",
     "{ #[cfg(x)] let a = 1; #[allow(y)] f(); a }",
@@ -81,27 +166,48 @@ constexpr std::string_view kExprs[] = {
     "extern crate core; extern \"C\" { fn e(); } macro_rules! m { () => {} } "
     "union U { a: u8 } #[inline] fn i() {} x }",
     // `if`, `else if`, `let` conditions and chains.
-    "if a { b } else if c { d } else { e }", "if let Some(x) = y { x }",
+    "if a { b } else if c { d } else { e }",
+    "if let Some(x) = y { x }",
     "if let Some(x) = y && let Ok(z) = x && z > 1 { z }",
-    "if a == S::B { 1 } else { 2 }", "if (S { a }) == s {}",
-    "while let Some(x) = it.next() {}", "'outer: while x < 10 { x += 1 }",
+    "if a == S::B { 1 } else { 2 }",
+    "if (S { a }) == s {}",
+    "while let Some(x) = it.next() {}",
+    "'outer: while x < 10 { x += 1 }",
     // `match`.
     "match x { 1 => a, 2 | 3 => { b } 4..=9 if c => d, _ => e, }",
     "match x { | A | B => {}, C => {} #[cfg(x)] D => return, }",
     "match (a, b) { (Some(x), _) if x > 0 => x, _ => 0 }",
     "match x { #![allow(y)] _ => {} }",
     // Loops with labels, `break`, `continue`, `return`.
-    "loop { break }", "'a: loop { break 'a value }", "'a: loop { continue 'a }",
+    "loop { break }",
+    "'a: loop { break 'a value }",
+    "'a: loop { continue 'a }",
     "for (i, x) in v.iter().enumerate() { continue; }",
-    "'l: for x in 0.. { break 'l; }", "for x in a..b {}", "return",
-    "return x + 1", "break", "continue",
+    "'l: for x in 0.. { break 'l; }",
+    "for x in a..b {}",
+    "return",
+    "return x + 1",
+    "break",
+    "continue",
     // Closures.
-    "|| 1", "| | 1", "|x| x", "|x, y| x + y", "|x: u8, (a, b): (u8, u8)| x",
-    "move |x| x", "|x| -> u8 { x }", "async || 1", "async move |x| x",
-    "for<'a> |x: &'a u8| -> &'a u8 { x }", "static || 1",
-    "|&x, &mut y, ref z, _| x", "|S { a, .. }: S| a",
+    "|| 1",
+    "| | 1",
+    "|x| x",
+    "|x, y| x + y",
+    "|x: u8, (a, b): (u8, u8)| x",
+    "move |x| x",
+    "|x| -> u8 { x }",
+    "async || 1",
+    "async move |x| x",
+    "for<'a> |x: &'a u8| -> &'a u8 { x }",
+    "static || 1",
+    "|&x, &mut y, ref z, _| x",
+    "|S { a, .. }: S| a",
     // Macros, invisible groups are covered by the shape tests.
-    "m!(a b c)", "a::m![1, 2]", "m! { x }", "vec![0; n]",
+    "m!(a b c)",
+    "a::m![1, 2]",
+    "m! { x }",
+    "vec![0; n]",
     "format!(\"{}\", x).len()",
 };
 
@@ -111,16 +217,60 @@ TEST(SyntaxExpr, EveryRowParsesToWholeTrees) {
 
 // Patterns, each in a `match` arm and a `let`.
 TEST(SyntaxExpr, PatternsParseToWholeTrees) {
-  constexpr std::string_view kPats[] = {
-      "_", "x", "mut x", "ref x", "ref mut x", "x @ 1..=5", "x @ Some(_)",
-      "1", "-1", "'a'", "\"s\"", "b'a'", "true", "1..=9", "'a'..='z'",
-      "-5..0", "0..", "..=9", "A::B..=A::C", "None", "a::B", "<T>::C",
-      "<T as Tr>::C", "Some(x)", "S(a, .., b)", "S(..)", "S { a, ref b, c: "
-      "1, .. }", "S { 0: x, 1: _ }", "S {}", "S { a, }", "Self { a }",
-      "(a, b)", "(a,)", "()", "(a)", "(..)", "(a, ..)", "[a, b, c]",
-      "[first, .., last]", "[a, rest @ ..]", "[]", "&x", "&mut x", "&&x",
-      "&(a, b)", "m!(x)", "a::m![y]", "A | B", "| A | B", "Some(A | B)",
-      "(A | B, C)", "S { a: A | B }", "r#type"};
+  constexpr std::string_view kPats[] = {"_",
+                                        "x",
+                                        "mut x",
+                                        "ref x",
+                                        "ref mut x",
+                                        "x @ 1..=5",
+                                        "x @ Some(_)",
+                                        "1",
+                                        "-1",
+                                        "'a'",
+                                        "\"s\"",
+                                        "b'a'",
+                                        "true",
+                                        "1..=9",
+                                        "'a'..='z'",
+                                        "-5..0",
+                                        "0..",
+                                        "..=9",
+                                        "A::B..=A::C",
+                                        "None",
+                                        "a::B",
+                                        "<T>::C",
+                                        "<T as Tr>::C",
+                                        "Some(x)",
+                                        "S(a, .., b)",
+                                        "S(..)",
+                                        "S { a, ref b, c: "
+                                        "1, .. }",
+                                        "S { 0: x, 1: _ }",
+                                        "S {}",
+                                        "S { a, }",
+                                        "Self { a }",
+                                        "(a, b)",
+                                        "(a,)",
+                                        "()",
+                                        "(a)",
+                                        "(..)",
+                                        "(a, ..)",
+                                        "[a, b, c]",
+                                        "[first, .., last]",
+                                        "[a, rest @ ..]",
+                                        "[]",
+                                        "&x",
+                                        "&mut x",
+                                        "&&x",
+                                        "&(a, b)",
+                                        "m!(x)",
+                                        "a::m![y]",
+                                        "A | B",
+                                        "| A | B",
+                                        "Some(A | B)",
+                                        "(A | B, C)",
+                                        "S { a: A | B }",
+                                        "r#type"};
   for (std::string_view pat : kPats) {
     expect_parses("match v { " + std::string(pat) + " => {} }");
     expect_parses("{ let " + std::string(pat) + " = v; }");
@@ -175,7 +325,8 @@ std::string binary_shape(const Tree& t, NodeId n) {
     }
     at = t.at(c).last;
   }
-  if (at < t.at(n).last) out = "(" + out + token_text(t, at, t.at(n).last) + ")";
+  if (at < t.at(n).last)
+    out = "(" + out + token_text(t, at, t.at(n).last) + ")";
   return out;
 }
 
@@ -201,11 +352,11 @@ std::string postfix_shape(const Tree& t, NodeId n) {
     } else if (toks[i].is_group(Delimiter::Parenthesis)) {
       i = skip_group(i);
       out = token_text(t, t.at(n).first, i);  // A call is shown as written.
-    } else {  // `.` and a member.
+    } else {                                  // `.` and a member.
       std::string member(toks[i + 1].text);
       i += 2;
-      if (i < t.at(n).last && (toks[i].is_punct(':') ||
-                               toks[i].is_group(Delimiter::Parenthesis))) {
+      if (i < t.at(n).last &&
+          (toks[i].is_punct(':') || toks[i].is_group(Delimiter::Parenthesis))) {
         while (!toks[i].is_group(Delimiter::Parenthesis)) ++i;
         i = skip_group(i);
         out = "(" + out + "." + member + "())";
@@ -358,8 +509,8 @@ std::string statements(std::string_view source) {
   for (NodeId s = t.first_child(block); s < t.end(block); s = t.end(s)) {
     if (t.kind(s) != Kind::Stmt) continue;  // Inner attributes.
     NodeId c = skip_attributes(t, s);
-    const char* what = c < t.end(s) && t.kind(c) == Kind::Pat    ? "let"
-                       : c < t.end(s)                            ? "expr"
+    const char* what = c < t.end(s) && t.kind(c) == Kind::Pat ? "let"
+                       : c < t.end(s)                         ? "expr"
                        : t.at(s).last - t.at(s).first == 1 &&
                                t.token(t.at(s).first).is_punct(';')
                            ? "empty"

@@ -69,8 +69,8 @@ std::string record(const Tree& t, NodeId root = 0) {
   return out;
 }
 
-using test::Parsed;
 using test::parse_text;
+using test::Parsed;
 
 struct WalkCase {
   std::string_view source;
@@ -213,7 +213,8 @@ TEST(SyntaxExprErrors, MessagesAndPositions) {
   }
 }
 
-// --- Depth ---------------------------------------------------------------------
+// --- Depth
+// ---------------------------------------------------------------------
 
 using test::kBudget;
 using test::kCheckBudget;

@@ -148,13 +148,29 @@ TEST(SyntaxRoundTrip, Items) {
 
 // Types taken one at a time through parse_type_tokens.
 TEST(SyntaxRoundTrip, Types) {
-  constexpr std::string_view kTypes[] = {
-      "u8", "::a::B<C>", "a::<b>::C", "<T as Tr>::Out", "<T>::Out",
-      "&'a mut [u8; 4]", "*const *mut u8", "(u8,)", "()", "(u8)", "!",
-      "_", "dyn A + B + 'c", "impl A + use<'a>", "A + B",
-      "for<'a> fn(&'a u8) -> u8", "for<'a> Tr<'a> + Send",
-      "Box<dyn Fn(u8) -> u8 + Send>", "m!(x)", "Option<Option<Option<u8>>>",
-      "Vec<<T as Tr>::Out>", "HashMap<K, V, S,>", "fn(...)"};
+  constexpr std::string_view kTypes[] = {"u8",
+                                         "::a::B<C>",
+                                         "a::<b>::C",
+                                         "<T as Tr>::Out",
+                                         "<T>::Out",
+                                         "&'a mut [u8; 4]",
+                                         "*const *mut u8",
+                                         "(u8,)",
+                                         "()",
+                                         "(u8)",
+                                         "!",
+                                         "_",
+                                         "dyn A + B + 'c",
+                                         "impl A + use<'a>",
+                                         "A + B",
+                                         "for<'a> fn(&'a u8) -> u8",
+                                         "for<'a> Tr<'a> + Send",
+                                         "Box<dyn Fn(u8) -> u8 + Send>",
+                                         "m!(x)",
+                                         "Option<Option<Option<u8>>>",
+                                         "Vec<<T as Tr>::Out>",
+                                         "HashMap<K, V, S,>",
+                                         "fn(...)"};
   for (std::string_view source : kTypes) {
     SCOPED_TRACE(std::string(source));
     tokens::Arena arena;
@@ -320,8 +336,8 @@ TEST(SyntaxRoundTrip, InvisibleGroupsFromMacros) {
       arena);
   lex::LexResult ty = lex::lex("&'a u8", arena);
   lex::LexResult ex = lex::lex("1 + 2", arena);
-  TokenStream tokens = test::splice(
-      test::splice(item.tokens, "TY", ty.tokens), "EX", ex.tokens);
+  TokenStream tokens =
+      test::splice(test::splice(item.tokens, "TY", ty.tokens), "EX", ex.tokens);
   expect_round_trip(Entry::DeriveInput, tokens);
   Tree tree;
   Error error;

@@ -47,7 +47,8 @@ struct Parsed {
 
   // The text of a token, "" for kNoToken.
   std::string_view text(TokenIndex i) const {
-    return i == kNoToken ? std::string_view() : std::string_view(tree.token(i).text);
+    return i == kNoToken ? std::string_view()
+                         : std::string_view(tree.token(i).text);
   }
   // The node's kind name, "none" for kNone.
   std::string kind(NodeId n) const {
@@ -247,8 +248,8 @@ TEST(SyntaxViews, InvisibleGroups) {
   Parsed meta("#[M] struct A;", "M", "a(x)");
   const AttributeView a =
       attribute(meta.tree, derive_input(meta.tree).attrs.begin);
-  EXPECT_TRUE(meta.tree.has(derive_input(meta.tree).attrs.begin,
-                            Flag::kGrouped));
+  EXPECT_TRUE(
+      meta.tree.has(derive_input(meta.tree).attrs.begin, Flag::kGrouped));
   EXPECT_EQ(meta.range(a.path), "Path: a");
   EXPECT_NE(a.args, kNoToken);
 
@@ -279,7 +280,7 @@ TEST(SyntaxViews, TypePaths) {
   struct Case {
     std::string_view type;
     std::string_view qself_ty, trait_path, path;  // Ranges, "" for none.
-    std::string_view single;                       // single_ident_path.
+    std::string_view single;                      // single_ident_path.
   };
   constexpr Case kCases[] = {
       {"u8", "", "", "Path: u8", "u8"},

@@ -27,7 +27,8 @@ std::string compact(const Tree& tree, NodeId n) {
   std::vector<std::pair<std::size_t, char>> closers;  // (end index, char)
   for (std::size_t i = 0; i < out.tokens.size(); ++i) {
     const Token& t = out.tokens[i];
-    bool word = t.kind == tokens::Kind::Ident || t.kind == tokens::Kind::Literal;
+    bool word =
+        t.kind == tokens::Kind::Ident || t.kind == tokens::Kind::Literal;
     if (word && word_before) text += ' ';
     if (t.kind == tokens::Kind::Group) {
       static constexpr char kOpen[] = "({[", kClose[] = ")}]";
@@ -96,8 +97,8 @@ const ReachCase kReach[] = {
     {"struct S { f: (m!(T, 'a), _, !) }", {}},
     // Generic arguments of every kind.
     {"struct S { f: X<'a, T, Item = U, Item<'b> = V, N = 3, Item: Tr<W>> }",
-     {"P X<'a,T,Item=U,Item<'b>=V,N=3,Item:Tr<W>>", "L 'a",
-      "P T", "P U", "L 'b", "P V", "P W"}},
+     {"P X<'a,T,Item=U,Item<'b>=V,N=3,Item:Tr<W>>", "L 'a", "P T", "P U",
+      "L 'b", "P V", "P W"}},
     // Parenthesised arguments: inputs, then output.
     {"struct S { f: Box<dyn Fn(A, B) -> C> }",
      {"P Box<dyn Fn(A,B)->C>", "P A", "P B", "P C"}},
@@ -116,8 +117,7 @@ const ReachCase kReach[] = {
     {"#[attr = f::<T>()] struct S;", {"P T"}},
     // Expressions: generic arguments, closure binders and parameter types,
     // labels (as lifetimes); a path in expression position is no type path.
-    {"struct S { f: [u8; size_of::<&'a T>() + N] }",
-     {"P u8", "L 'a", "P T"}},
+    {"struct S { f: [u8; size_of::<&'a T>() + N] }", {"P u8", "L 'a", "P T"}},
     {"struct S { f: [u8; 'l: loop { let g = for<'z> |x: &'z u8| -> V { 1 }; "
      "break 'l 3; }] }",
      {"P u8", "L 'l", "B for<'z>", "L 'z", "L 'z", "P u8", "P V", "L 'l"}},
@@ -153,7 +153,8 @@ TEST(SyntaxRewrite, RenameLifetimeEverywhereButMacros) {
        "struct S { f: (&'static u8, &'b u8, m!('a)) }"},
       {"struct S<'a: 'b, T: Tr<'a>> where 'b: 'a, T: Fn(&'a u8) -> &'a u8 "
        "{ f: Box<dyn Tr<Item = &'a u8> + 'a> }",
-       "struct S<'static: 'b, T: Tr<'static>> where 'b: 'static, T: Fn(&'static "
+       "struct S<'static: 'b, T: Tr<'static>> where 'b: 'static, T: "
+       "Fn(&'static "
        "u8) -> &'static u8 { f: Box<dyn Tr<Item = &'static u8> + 'static> }"},
       {"enum E { A(for<'c> fn(&'c u8) -> &'a u8), B { b: [&'a u8; 2] } }",
        "enum E { A(for<'c> fn(&'c u8) -> &'static u8), B { b: [&'static u8; "

@@ -1,10 +1,11 @@
 // Token streams, cursors and compile-error tokens.
-#include "tokens/error.h"
 #include "tokens/token.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "tokens/error.h"
 
 namespace zarn::tokens {
 namespace {

@@ -86,7 +86,8 @@ TEST(WireTest, EncodeDecodeIsExact) {
 TEST(WireTest, EncodeCopiesTextsOfEveryLength) {
   std::string all;
   for (std::size_t n = 1; n <= 40; ++n) {
-    for (std::size_t i = 0; i < n; ++i) all += static_cast<char>('a' + (n + i) % 26);
+    for (std::size_t i = 0; i < n; ++i)
+      all += static_cast<char>('a' + (n + i) % 26);
   }
   all += std::string(700, 'z');
   TokenStream stream;
@@ -159,20 +160,30 @@ TEST(WireTest, MalformedRecordsPanicWithAMessage) {
   zarn_token literal_flags{ZARN_KIND_LITERAL, 1, 0, 1, 0, 1, 0};
   const Case cases[] = {
       {"unknown kind", {{7, 0, 0, 1, 0, 0, 0}}, "", "record 0: unknown kind"},
-      {"group past the end", {group(2), punct(',')}, "",
+      {"group past the end",
+       {group(2), punct(',')},
+       "",
        "record 0: group extends past its parent"},
-      {"group past its parent", {group(1), group(1), punct(',')}, "",
+      {"group past its parent",
+       {group(1), group(1), punct(',')},
+       "",
        "record 1: group extends past its parent"},
       {"bad delimiter", {group(0, 4)}, "", "record 0: bad delimiter"},
       {"text past the arena", {ident(2, 10)}, "abc", "text out of range"},
       {"offset overflow", {ident(0xffffffffu, 2)}, "abc", "text out of range"},
       {"empty text", {ident(0, 0)}, "abc", "empty text"},
-      {"raw flag without r#", {raw_without_prefix}, "abc",
+      {"raw flag without r#",
+       {raw_without_prefix},
+       "abc",
        "raw flag disagrees"},
       {"r# without raw flag", {ident(0, 5)}, "r#abc", "raw flag disagrees"},
-      {"letter as punctuation", {punct('a')}, "",
+      {"letter as punctuation",
+       {punct('a')},
+       "",
        "not a punctuation character"},
-      {"punctuation past ASCII", {punct(0x100 + ',')}, "",
+      {"punctuation past ASCII",
+       {punct(0x100 + ',')},
+       "",
        "not a punctuation character"},
       {"literal with flags", {literal_flags}, "1", "bad flags"},
       {"reserved field", {reserved}, "", "reserved field set"},
@@ -213,9 +224,9 @@ TEST(WireTest, OutOfMemoryBecomesAPanicMessage) {
   // cannot be reserved, so no record is ever read.
   zarn_token comma = punct(',');
   zarn_output out;
-  ASSERT_EQ(zarn_entry(ZARN_OP_ECHO, &comma, std::size_t{1} << 42, nullptr, 0,
-                       &out),
-            ZARN_STATUS_PANIC);
+  ASSERT_EQ(
+      zarn_entry(ZARN_OP_ECHO, &comma, std::size_t{1} << 42, nullptr, 0, &out),
+      ZARN_STATUS_PANIC);
   EXPECT_EQ(std::string(out.message, out.n_message),
             "zarn-derive: out of memory in the C++ core");
   zarn_output_free(&out);

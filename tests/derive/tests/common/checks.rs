@@ -258,7 +258,10 @@ pub fn std_fields() {
     let lent = borrow_short(&parsed);
     lent.hits.set(lent.hits.get() + 1);
     assert_eq!(lent.by_name["main"].line, 1);
-    assert_eq!((lent.span.1, lent.lines[0], lent.shared.text), ("fn", "fn main() {}", "shared"));
+    assert_eq!(
+        (lent.span.1, lent.lines[0], lent.shared.text),
+        ("fn", "fn main() {}", "shared")
+    );
 
     let local = String::from("local");
     let shared = Arc::clone(&parsed.shared);

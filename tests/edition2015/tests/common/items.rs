@@ -64,7 +64,10 @@ pub mod names {
     #[derive(Zarnable, Debug, PartialEq)]
     pub struct Lengths {
         pub bytes: [u8; await],
-        pub more: [u8; { let async = await; async + 1 }],
+        pub more: [u8; {
+            let async = await;
+            async + 1
+        }],
     }
 }
 
@@ -108,13 +111,23 @@ pub fn lifetime_free() {
     assert_eq!(t.try, 2);
     assert_eq!(dyn.transform_owned(), dyn);
     assert_eq!(borrow_short(&Foo { await: () }), &Foo { await: () });
-    let e = E::dyn { try: try { try: 5 } };
-    assert_eq!(unsafe { E::make(e.transform_owned()) }, E::dyn { try: try { try: 5 } });
+    let e = E::dyn {
+        try: try { try: 5 },
+    };
+    assert_eq!(
+        unsafe { E::make(e.transform_owned()) },
+        E::dyn {
+            try: try { try: 5 }
+        }
+    );
     assert_eq!(E::async.transform_owned(), E::async);
     assert_eq!(S(dyn).transform_owned(), S(dyn));
     let p: Param<u16> = Param(3, 4, 5);
     assert_eq!(p.transform_owned(), Param(3, 4, 5));
-    let l = Lengths { bytes: [1, 2], more: [3, 4, 5] };
+    let l = Lengths {
+        bytes: [1, 2],
+        more: [3, 4, 5],
+    };
     assert_eq!(borrow_short(&l).more, [3, 4, 5]);
 }
 
@@ -154,6 +167,10 @@ pub fn manual() {
     assert_eq!(*short.async, 9);
     assert_eq!(short.await, Some("borrowed"));
     assert_eq!(short.try, [1, 2]);
-    let m: Manual<'static, u8> = Manual { async: &1, await: Some("x"), try: vec![] };
+    let m: Manual<'static, u8> = Manual {
+        async: &1,
+        await: Some("x"),
+        try: vec![],
+    };
     assert_eq!(borrow_short(&m).await, Some("x"));
 }

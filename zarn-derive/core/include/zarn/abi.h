@@ -69,7 +69,8 @@ enum {
  *   IDENT     ZARN_FLAG_RAW    text offset        text length        0
  *   PUNCT     ZARN_FLAG_JOINT  the character      0                  0
  *   LITERAL   0                text offset        text length        0
- *   GROUP     ZARN_DELIM_*     records inside     span of the opener span of the closer
+ *   GROUP     ZARN_DELIM_*     records inside     span of the opener span of
+ * the closer
  *
  * Texts are UTF-8 slices of the arena that travels with the records: an
  * identifier as written (with its `r#` when raw), a literal's exact source

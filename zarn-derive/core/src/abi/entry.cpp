@@ -122,8 +122,8 @@ extern "C" ZARN_EXPORT int32_t zarn_entry(uint32_t op, const zarn_token* tokens,
   } catch (const std::bad_alloc&) {
     return fill_panic(out, zarn::abi::kOutOfMemory);
   } catch (const std::exception& e) {
-    return fill_panic(out, "zarn-derive: internal error in the C++ core: ",
-                      e.what());
+    return fill_panic(
+        out, "zarn-derive: internal error in the C++ core: ", e.what());
   } catch (...) {
     return fill_panic(out, "zarn-derive: internal error in the C++ core");
   }

@@ -1,10 +1,10 @@
 // EntryCall: the C entry driven on a token stream as the shim drives it. Only
 // the tools and the tests link this file; the derive's own caller is the
 // shim.
-#include "abi/wire.h"
-
 #include <string_view>
 #include <utility>
+
+#include "abi/wire.h"
 
 namespace zarn::abi {
 
@@ -15,15 +15,16 @@ EntryCall::EntryCall(std::uint32_t op, const tokens::TokenStream& input) {
     message_ += error;
     return;
   }
-  int32_t status = zarn_entry(op, encoded.records.data(), encoded.records.size(),
-                              encoded.text.data(), encoded.text.size(), &out_);
+  int32_t status =
+      zarn_entry(op, encoded.records.data(), encoded.records.size(),
+                 encoded.text.data(), encoded.text.size(), &out_);
   if (status != ZARN_STATUS_OK) {
     message_ = std::string_view(out_.message, out_.n_message);
     if (message_.empty()) message_ = "panicked without a message";
     return;
   }
-  if (tokens::Text error = decode(out_.tokens, out_.n_tokens, out_.text,
-                                 out_.n_text, tokens_);
+  if (tokens::Text error =
+          decode(out_.tokens, out_.n_tokens, out_.text, out_.n_text, tokens_);
       !error.empty()) {
     message_ = "malformed answer from the core: ";
     message_ += error;

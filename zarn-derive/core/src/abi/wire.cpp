@@ -126,8 +126,8 @@ namespace {
 }
 
 tokens::Text decode_into(const zarn_token* records, std::size_t n,
-                        const char* text, std::size_t n_text,
-                        TokenStream& out) {
+                         const char* text, std::size_t n_text,
+                         TokenStream& out) {
   if (n > 0 && records == nullptr) return "records missing";
   if (n_text > 0 && text == nullptr) return "text arena missing";
   // Every token is written in room taken once (a push_back per token is an
@@ -207,7 +207,7 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
 }  // namespace
 
 tokens::Text decode(const zarn_token* records, std::size_t n, const char* text,
-                   std::size_t n_text, TokenStream& out) {
+                    std::size_t n_text, TokenStream& out) {
   out.tokens.clear();
   tokens::Text error = decode_into(records, n, text, n_text, out);
   if (!error.empty()) out.tokens.clear();
@@ -225,10 +225,10 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
   // pass, one copy a text.
   zarn_token* r = out.records.extend(stream.size());
   constexpr std::size_t kMaxArena = 0xffffffff;
-  std::size_t room = stream.size() < kMaxArena / 8 ? 8 * stream.size()
-                                                   : kMaxArena;
+  std::size_t room =
+      stream.size() < kMaxArena / 8 ? 8 * stream.size() : kMaxArena;
   char* text = out.text.extend(room);
-  char* next = text;           // Where the next text goes.
+  char* next = text;             // Where the next text goes.
   char* text_end = text + room;  // The end of the room.
   Ends<Token> ends;
   const Token* end = last;
@@ -249,8 +249,8 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
         return at(index(t), "not a punctuation character the host accepts");
       }
       // The flag is the spacing: Joint is 1, Alone 0.
-      store_header(r, header(ZARN_KIND_PUNCT,
-                             static_cast<unsigned>(t->spacing), 0, 0));
+      store_header(
+          r, header(ZARN_KIND_PUNCT, static_cast<unsigned>(t->spacing), 0, 0));
       r->a = static_cast<unsigned char>(mark[0]);
       __builtin_memset(&r->b, 0, 2 * sizeof(r->b));  // b and c.
       continue;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+
 #include "tokens/text.h"
 #include "tokens/token.h"
 #include "zarn/abi.h"
@@ -36,8 +37,8 @@ inline constexpr HostPunctTable kHostPunct;
 // range, a text past the arena, a group reaching past its parent), with `out`
 // left empty, or an empty string when they are well formed.
 [[nodiscard]] tokens::Text decode(const zarn_token* records, std::size_t n,
-                                 const char* text, std::size_t n_text,
-                                 tokens::TokenStream& out);
+                                  const char* text, std::size_t n_text,
+                                  tokens::TokenStream& out);
 
 // A stream in record form, with the arena its records point into.
 struct Encoded {
@@ -51,7 +52,7 @@ struct Encoded {
 // `r#`, a group extent past its parent, an arena over 4 GiB), or an empty
 // string on success.
 [[nodiscard]] tokens::Text encode(const tokens::TokenStream& stream,
-                                 Encoded& out);
+                                  Encoded& out);
 
 // One call of zarn_entry on a token stream, encoded as the shim would, with
 // its answer decoded. Owns the core's output, which the answer's texts view;

@@ -6,7 +6,8 @@
 
 namespace zarn::derive {
 
-Expansion zarnable_derive(const tokens::TokenStream& item, tokens::Arena& arena) {
+Expansion zarnable_derive(const tokens::TokenStream& item,
+                          tokens::Arena& arena) {
   syntax::Tree tree;
   tokens::Error error;
   if (!syntax::parse_derive_input(item, tree, error)) {

@@ -4,7 +4,6 @@
 #define ZARN_DERIVE_DERIVE_H_
 
 #include "tokens/text.h"
-
 #include "tokens/token.h"
 
 namespace zarn::derive {
@@ -19,7 +18,8 @@ struct Expansion {
 
 // Texts that the expansion makes up are stored in `arena`, which must outlive
 // the result's tokens.
-Expansion zarnable_derive(const tokens::TokenStream& item, tokens::Arena& arena);
+Expansion zarnable_derive(const tokens::TokenStream& item,
+                          tokens::Arena& arena);
 
 }  // namespace zarn::derive
 

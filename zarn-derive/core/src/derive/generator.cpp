@@ -3,7 +3,6 @@
 // manual-covariance impl, covariant impl).
 #include "derive/generator.h"
 
-
 #include "derive/lifetimes.h"
 #include "derive/visitor.h"
 #include "syntax/ident_set.h"
@@ -50,8 +49,7 @@ tokens::Str lifetime_text(std::size_t n, bool extra, tokens::Arena& arena) {
 
 // `F`, or `F` behind the fewest underscores that keep its plain form apart
 // from every type and const parameter's.
-tokens::Str callback_param(const Tree& t, Range params,
-                                tokens::Arena& arena) {
+tokens::Str callback_param(const Tree& t, Range params, tokens::Arena& arena) {
   auto taken = [&](tokens::Str name) {
     for (NodeId p = params.begin; p < params.end; p = t.end(p)) {
       const syntax::TokenIndex ident = param_ident(t, p);
@@ -101,8 +99,7 @@ bool any_other(const Prepared& prep, Range bounds) {
 // is a type node, or kNone for the type parameter `name`.
 void emit_lifetime_predicate(quote::Builder& b, const Prepared& prep,
                              const ReplaceLifetime& rewrite, NodeId binder,
-                             NodeId ty, syntax::TokenIndex name,
-                             NodeId bound) {
+                             NodeId ty, syntax::TokenIndex name, NodeId bound) {
   const Tree& t = *prep.tree;
   const NodeId inner = t.kind(bound) == Kind::TraitBound
                            ? syntax::trait_bound(t, bound).binder
@@ -189,7 +186,8 @@ void rewrite_lifetime_bounds(Prepared& prep) {
     }
   }
   if (prep.input.where_clause == kNone) return;
-  const Range preds = syntax::where_clause(t, prep.input.where_clause).predicates;
+  const Range preds =
+      syntax::where_clause(t, prep.input.where_clause).predicates;
   for (NodeId pred = preds.begin; pred < preds.end; pred = t.end(pred)) {
     if (t.kind(pred) != Kind::PredicateType) continue;
     const syntax::PredicateTypeView pt = syntax::predicate_type(t, pred);
@@ -256,9 +254,8 @@ NodeId unsized_last_field(const Prepared& prep) {
 void unsized_error(const Tree& t, NodeId field, tokens::TokenStream& out,
                    tokens::Arena& arena) {
   const syntax::FieldView view = syntax::field(t, field);
-  tokens::Span start = view.ident != syntax::kNoToken
-                           ? t.token(view.ident).span
-                           : tokens::kCallSite;
+  tokens::Span start = view.ident != syntax::kNoToken ? t.token(view.ident).span
+                                                      : tokens::kCallSite;
   tokens::Span end = tokens::kCallSite;
   tokens::Cursor c(t.token_begin(view.ty), t.token_end(view.ty),
                    tokens::kCallSite);
@@ -293,8 +290,8 @@ bool is_manual_attribute(const Tree& t, NodeId attr) {
       syntax::path_segment(t, path.segments.begin);
   if (seg.args != kNone || t.token(seg.ident).plain() != "zarn") return false;
   const tokens::Token* group = &t.token(a.args);
-  const tokens::Token* ident = syntax::parse_single_ident(tokens::Cursor(
-      group + 1, group + 1 + group->extent, group->span_close));
+  const tokens::Token* ident = syntax::parse_single_ident(
+      tokens::Cursor(group + 1, group + 1 + group->extent, group->span_close));
   return ident && ident->plain() == "prove_covariance_manually";
 }
 

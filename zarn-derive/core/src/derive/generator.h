@@ -89,7 +89,8 @@ syntax::TokenIndex param_ident(const syntax::Tree& tree, syntax::NodeId param);
 Expansion zarnable_derive_impl(const syntax::Tree& tree, tokens::Arena& arena);
 
 // The three shapes. Each appends exactly one impl to `out`.
-void emit_lifetime_free_impl(const Prepared& prepared, tokens::TokenStream& out);
+void emit_lifetime_free_impl(const Prepared& prepared,
+                             tokens::TokenStream& out);
 void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out);
 // Takes over the field usage list. Returns false, with `panic_message` set and
 // `out` unusable, when the list runs out before the fields do.

@@ -141,9 +141,8 @@ void require_output_call(quote::Builder& b, const quote::Lifetime& l,
   b.ident(kRequireOutput).rust<":: <">().lifetime(l).punct(",");
   put_type(b, s);
   b.rust<", _ >">();
-  b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.token(binding).rust<", | x | x">();
-  });
+  b.group(Delimiter::Parenthesis,
+          [&](quote::Builder& b) { b.token(binding).rust<", | x | x">(); });
   b.punct(";");
 }
 
@@ -234,10 +233,10 @@ bool emit_manual_impl(const Prepared& prepared,
                        arms.tokens.data() + arms.size());
     tb.punct("=>");
     sb.punct("=>");
-    std::size_t trait_checks = tb.stream().open_group(
-        tokens::make_group(Delimiter::Brace));
-    std::size_t static_checks = sb.stream().open_group(
-        tokens::make_group(Delimiter::Brace));
+    std::size_t trait_checks =
+        tb.stream().open_group(tokens::make_group(Delimiter::Brace));
+    std::size_t static_checks =
+        sb.stream().open_group(tokens::make_group(Delimiter::Brace));
     for (const syntax::BindingInfo* binding = structure.bindings_begin(variant);
          binding != structure.bindings_end(variant); ++binding) {
       if (usage == field_usage.end()) {
@@ -307,9 +306,8 @@ bool emit_manual_impl(const Prepared& prepared,
     b.rust<"type Output =">();
     emit_item_type(b, prepared, &l);
     b.rust<"; #[inline] fn transform">();
-    b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.punct("&").lifetime(l).ident("self");
-    });
+    b.group(Delimiter::Parenthesis,
+            [&](quote::Builder& b) { b.punct("&").lifetime(l).ident("self"); });
     b.rust<"-> &">().lifetime(l);
     self_output(b);
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
@@ -319,14 +317,15 @@ bool emit_manual_impl(const Prepared& prepared,
                          trait_path(b, l);
                          b.punct(">");
                        });
-        b.rust<"match self">().group(
-            Delimiter::Brace,
-            [&](quote::Builder& b) { b.append_stream(tb.stream()); });
+        b.rust<"match self">().group(Delimiter::Brace, [&](quote::Builder& b) {
+          b.append_stream(tb.stream());
+        });
       });
       b.rust<"let output = unsafe">();
       b.group(Delimiter::Brace, [&](quote::Builder& b) {
         transmute(
-            b, [&](quote::Builder& b) { b.punct("&").lifetime(l).ident("Self"); },
+            b,
+            [&](quote::Builder& b) { b.punct("&").lifetime(l).ident("Self"); },
             [&](quote::Builder& b) {
               b.punct("&").lifetime(l);
               self_output(b);

@@ -42,7 +42,7 @@ class Visitor {
   void visit_type_path(syntax::NodeId n);
 
   const syntax::Tree& tree;
-  tokens::Str lifetime;            // Borrowed, plain form.
+  tokens::Str lifetime;                 // Borrowed, plain form.
   const syntax::IdentSet& type_params;  // Borrowed, plain forms.
   bool uses_lifetime = false;
   bool uses_type_params = false;

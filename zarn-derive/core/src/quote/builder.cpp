@@ -3,8 +3,7 @@
 
 namespace zarn::quote {
 
-Builder& Builder::ident_in_new_room(tokens::Str text,
-                                    tokens::Span span) {
+Builder& Builder::ident_in_new_room(tokens::Str text, tokens::Span span) {
   make_room();
   return ident(text, span);
 }

@@ -54,9 +54,7 @@ class Builder {
   // One identifier or keyword. `text` must outlive the stream: a string
   // literal, input text or text stored in the call's arena. A text starting
   // with `r#` becomes a raw identifier.
-  Builder& ident(tokens::Str text) {
-    return ident(text, tokens::kCallSite);
-  }
+  Builder& ident(tokens::Str text) { return ident(text, tokens::kCallSite); }
 
   // The same with `span` in place of the call site. The span decides how the
   // word resolves as well as where the compiler reports it: a name that must

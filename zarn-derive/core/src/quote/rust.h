@@ -44,13 +44,13 @@ consteval bool is_mark(char c) {
   return false;
 }
 consteval tokens::Delimiter opener(char c) {
-  return c == '(' ? tokens::Delimiter::Parenthesis
+  return c == '('   ? tokens::Delimiter::Parenthesis
          : c == '[' ? tokens::Delimiter::Bracket
          : c == '{' ? tokens::Delimiter::Brace
                     : tokens::Delimiter::None;
 }
 consteval tokens::Delimiter closer(char c) {
-  return c == ')' ? tokens::Delimiter::Parenthesis
+  return c == ')'   ? tokens::Delimiter::Parenthesis
          : c == ']' ? tokens::Delimiter::Bracket
          : c == '}' ? tokens::Delimiter::Brace
                     : tokens::Delimiter::None;

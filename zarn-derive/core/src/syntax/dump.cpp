@@ -10,20 +10,28 @@ namespace {
 
 const char* open_text(tokens::Delimiter d) {
   switch (d) {
-    case tokens::Delimiter::Parenthesis: return "(";
-    case tokens::Delimiter::Brace: return "{";
-    case tokens::Delimiter::Bracket: return "[";
-    case tokens::Delimiter::None: return "«";
+    case tokens::Delimiter::Parenthesis:
+      return "(";
+    case tokens::Delimiter::Brace:
+      return "{";
+    case tokens::Delimiter::Bracket:
+      return "[";
+    case tokens::Delimiter::None:
+      return "«";
   }
   return "«";
 }
 
 const char* close_text(tokens::Delimiter d) {
   switch (d) {
-    case tokens::Delimiter::Parenthesis: return ")";
-    case tokens::Delimiter::Brace: return "}";
-    case tokens::Delimiter::Bracket: return "]";
-    case tokens::Delimiter::None: return "»";
+    case tokens::Delimiter::Parenthesis:
+      return ")";
+    case tokens::Delimiter::Brace:
+      return "}";
+    case tokens::Delimiter::Bracket:
+      return "]";
+    case tokens::Delimiter::None:
+      return "»";
   }
   return "»";
 }
@@ -54,7 +62,8 @@ void append_tokens(const Token* tokens, TokenIndex first, TokenIndex last,
       open.push_back({i + 1 + t.extent, t.delimiter});
     } else {
       word(t.text);
-      glue = t.kind == tokens::Kind::Punct && t.spacing == tokens::Spacing::Joint;
+      glue =
+          t.kind == tokens::Kind::Punct && t.spacing == tokens::Spacing::Joint;
     }
   }
   while (!open.empty()) {
@@ -98,8 +107,8 @@ std::string check_tree(const Tree& tree, std::size_t token_count) {
     std::vector<TokenIndex> open;
     for (TokenIndex i = 0; i < token_count; ++i) {
       while (!open.empty() && open.back() == i) open.pop_back();
-      run_end[i] = open.empty() ? static_cast<TokenIndex>(token_count)
-                                : open.back();
+      run_end[i] =
+          open.empty() ? static_cast<TokenIndex>(token_count) : open.back();
       if (tokens[i].kind == tokens::Kind::Group) {
         open.push_back(i + 1 + tokens[i].extent);
       }

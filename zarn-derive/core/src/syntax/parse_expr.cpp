@@ -35,9 +35,7 @@ struct OpInfo {
   int len = 0;  // Tokens the operator takes.
 };
 
-bool joint(const Token* t) {
-  return t && t->spacing == tokens::Spacing::Joint;
-}
+bool joint(const Token* t) { return t && t->spacing == tokens::Spacing::Joint; }
 
 // The binary operator at the parser's position, if any.
 OpInfo peek_binop(const Parser& p) {
@@ -74,8 +72,7 @@ OpInfo peek_binop(const Parser& p) {
     case '<':
     case '>':
       if (t1 && t1->is_punct(t0->ch())) {
-        return t2 && t2->is_punct('=') ? OpInfo{kAssign, 3}
-                                       : OpInfo{kShift, 2};
+        return t2 && t2->is_punct('=') ? OpInfo{kAssign, 3} : OpInfo{kShift, 2};
       }
       return {kCompare, eq2 ? 2 : 1};
     case '!':
@@ -168,10 +165,9 @@ void climb(Parser& p, NodeId lhs, Prec min_prec, AllowStruct allow) {
 
 bool is_expr_keyword(tokens::Str word) {
   static constexpr tokens::Str kWords[] = {
-      "true",  "false",    "self",  "Self",   "super", "crate",
-      "if",    "match",    "loop",  "while",  "for",   "unsafe",
-      "const", "move",     "static", "return", "break",
-      "continue", "let",   "_"};
+      "true",   "false",  "self",  "Self",     "super",  "crate", "if",
+      "match",  "loop",   "while", "for",      "unsafe", "const", "move",
+      "static", "return", "break", "continue", "let",    "_"};
   for (tokens::Str w : kWords) {
     if (w == word) return true;
   }
@@ -192,8 +188,14 @@ bool can_begin_expr(const Parser& p, AllowStruct allow) {
       return t->raw || !is_keyword(t->text) || is_expr_keyword(t->text);
     case tokens::Kind::Punct:
       switch (t->ch()) {
-        case '-': case '!': case '*': case '&': case '|': case '<':
-        case '#': case '\'':
+        case '-':
+        case '!':
+        case '*':
+        case '&':
+        case '|':
+        case '<':
+        case '#':
+        case '\'':
           return true;
         case '.':
           return p.peek_puncts("..");
@@ -246,9 +248,9 @@ void parse_expr_ctx(Parser& p, AllowStruct allow) {
   // A lone literal, as in `#[doc = "..."]` and `[u8; 4]`, is the common
   // case; it takes the same path below (a level that the depth bound must
   // allow, an atom, no operator), without the calls.
-  if (const Token* t = p.peek();
-      t && t->kind == tokens::Kind::Literal && !p.peek(1) && !p.failed() &&
-      p.state().depth < kMaxNestingDepth) {
+  if (const Token* t = p.peek(); t && t->kind == tokens::Kind::Literal &&
+                                 !p.peek(1) && !p.failed() &&
+                                 p.state().depth < kMaxNestingDepth) {
     NodeId n = p.open(Kind::Expr);
     set_form(p, n, ExprForm::Lit);
     p.bump();

@@ -139,9 +139,9 @@ enum class Production { DeriveInput, WherePredicate, Type };
 bool parse_all(const TokenStream& stream, Production what, Tree& tree,
                Error& error) {
   const std::size_t reserve = 2 * stream.size() + 8;
-  tree.reset(stream.tokens.data(),
-             reserve < 0x7fffffffu ? static_cast<std::uint32_t>(reserve)
-                                   : 0x7fffffffu);
+  tree.reset(stream.tokens.data(), reserve < 0x7fffffffu
+                                       ? static_cast<std::uint32_t>(reserve)
+                                       : 0x7fffffffu);
   ParseState state;
   state.tree = &tree;
   Parser p(Cursor(stream), &state);

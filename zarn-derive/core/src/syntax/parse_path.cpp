@@ -212,9 +212,8 @@ void parse_attribute(Parser& p, AttrStyle style) {
   if (g.peek_punct('=')) {
     g.bump();
     parse_expr(g);
-  } else if (const Token* t = g.peek();
-             t && t->kind == tokens::Kind::Group &&
-             t->delimiter != Delimiter::None) {
+  } else if (const Token* t = g.peek(); t && t->kind == tokens::Kind::Group &&
+                                        t->delimiter != Delimiter::None) {
     g.bump();  // The arguments: one token tree, never parsed.
   }
   if (grouped) outer.finish_group(g);

@@ -494,8 +494,7 @@ void parse_type(Parser& p, AllowPlus plus) {
   } else if (t->is_word("_")) {
     n = p.open(Kind::TypeInfer);
     p.bump();
-  } else if (t->is_word("fn") || t->is_word("unsafe") ||
-             t->is_word("extern")) {
+  } else if (t->is_word("fn") || t->is_word("unsafe") || t->is_word("extern")) {
     n = p.open(Kind::TypeBareFn);
     parse_bare_fn(p);
   } else if (t->is_word("for")) {

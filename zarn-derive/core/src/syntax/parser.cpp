@@ -192,10 +192,14 @@ tokens::Text describe(const Token& token) {
   switch (token.kind) {
     case tokens::Kind::Group:
       switch (token.delimiter) {
-        case Delimiter::Parenthesis: return "`(`";
-        case Delimiter::Brace: return "`{`";
-        case Delimiter::Bracket: return "`[`";
-        case Delimiter::None: return "a group";
+        case Delimiter::Parenthesis:
+          return "`(`";
+        case Delimiter::Brace:
+          return "`{`";
+        case Delimiter::Bracket:
+          return "`[`";
+        case Delimiter::None:
+          return "a group";
       }
       return "a group";
     default:
@@ -223,14 +227,13 @@ constexpr std::uint64_t pack_word(tokens::Str word) {
 // start a construct (`dyn Trait`, `async { ... }`, `x.await`). `gen` is a
 // keyword only from the 2024 edition on.
 constexpr tokens::Str kKeywords[] = {
-    "Self",  "_",        "abstract", "as",       "become",   "box",
-    "break", "const",    "continue", "crate",    "do",       "else",
-    "enum",  "extern",   "false",    "final",    "fn",       "for",
-    "if",    "impl",     "in",       "let",      "loop",     "macro",
-    "match", "mod",      "move",     "mut",      "override", "priv",
-    "pub",   "ref",      "return",   "self",     "static",   "struct",
-    "super", "trait",    "true",     "type",     "typeof",   "unsafe",
-    "unsized", "use",    "virtual",  "where",    "while",    "yield"};
+    "Self",     "_",        "abstract", "as",    "become", "box",    "break",
+    "const",    "continue", "crate",    "do",    "else",   "enum",   "extern",
+    "false",    "final",    "fn",       "for",   "if",     "impl",   "in",
+    "let",      "loop",     "macro",    "match", "mod",    "move",   "mut",
+    "override", "priv",     "pub",      "ref",   "return", "self",   "static",
+    "struct",   "super",    "trait",    "true",  "type",   "typeof", "unsafe",
+    "unsized",  "use",      "virtual",  "where", "while",  "yield"};
 
 // The keywords packed, each in its own slot of a table indexed by the top
 // byte of key * kKeywordHash: one multiplication and one comparison decide.

@@ -152,8 +152,9 @@ class Parser {
   // Requires that the whole run was consumed.
   void expect_end();
 
-  // --- Nesting -----------------------------------------------------------------
-  // RAII: `DepthGuard guard(p); if (p.failed()) return {};`
+  // --- Nesting
+  // ----------------------------------------------------------------- RAII:
+  // `DepthGuard guard(p); if (p.failed()) return {};`
   class DepthGuard {
    public:
     explicit DepthGuard(Parser& p) : state_(*p.state_) {

@@ -31,7 +31,7 @@ tokens::Str binding_name(std::uint32_t i, tokens::Arena& arena) {
       "__binding_5__binding_6__binding_7__binding_8__binding_9";
   if (i < 10) {
     return tokens::Str(kFirstTen + i * (kPrefix.size() + 1),
-                            kPrefix.size() + 1);
+                       kPrefix.size() + 1);
   }
   char digits[10];
   std::size_t n = 0;
@@ -74,8 +74,7 @@ void Structure::pat(const VariantInfo& v, TokenStream& out) const {
     }
     out.close_group(at);
   } else {
-    std::size_t at =
-        out.open_group(tokens::make_group(Delimiter::Parenthesis));
+    std::size_t at = out.open_group(tokens::make_group(Delimiter::Parenthesis));
     for (; binding != bindings_end(v); ++binding) {
       out.push(binding->binding);
       out.push(tokens::make_punct(',', Spacing::Alone));
@@ -124,8 +123,8 @@ bool build_structure(const Tree& tree, Structure& out, tokens::Arena& arena,
         BindingInfo binding;
         binding.field = f;
         binding.ty = view.ty;
-        binding.binding = tokens::make_ident(binding_name(i, arena),
-                                             field_span(tree, view));
+        binding.binding =
+            tokens::make_ident(binding_name(i, arena), field_span(tree, view));
         out.bindings_.push_back(binding);
       }
     }

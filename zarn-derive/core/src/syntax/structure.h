@@ -63,8 +63,8 @@ class Structure {
 // Describes the derive input at node 0 of `tree` in `out`; binding names are
 // stored in `arena`. A union fails with the error "unexpected unsupported
 // untagged union" at the `union` keyword.
-[[nodiscard]] bool build_structure(const Tree& tree, Structure& out, tokens::Arena& arena,
-                     tokens::Error& error);
+[[nodiscard]] bool build_structure(const Tree& tree, Structure& out,
+                                   tokens::Arena& arena, tokens::Error& error);
 
 }  // namespace zarn::syntax
 

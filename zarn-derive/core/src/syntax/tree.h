@@ -43,19 +43,19 @@ inline bool is_generic_param(Kind k) {
 
 // Flag bits; their meaning depends on the kind (see node_kind.def).
 namespace Flag {
-inline constexpr std::uint8_t kEnum = 1;            // DeriveInput
-inline constexpr std::uint8_t kUnion = 2;           // DeriveInput
-inline constexpr std::uint8_t kNamed = 1;           // Field
-inline constexpr std::uint8_t kHasDiscriminant = 1; // Variant
-inline constexpr std::uint8_t kInner = 1;           // Attribute
-inline constexpr std::uint8_t kGrouped = 2;         // Attribute, Visibility, Lifetime
-inline constexpr std::uint8_t kHasColon = 1;        // LifetimeParam, TypeParam
-inline constexpr std::uint8_t kHasDefault = 2;      // TypeParam, ConstParam
-inline constexpr std::uint8_t kParen = 1;           // TraitBound
-inline constexpr std::uint8_t kLeadingColon = 1;    // Path
-inline constexpr std::uint8_t kTurbofish = 1;       // AngleArgs
-inline constexpr std::uint8_t kQSelf = 1;           // TypePath
-inline constexpr std::uint8_t kBare = 1;            // TypeTraitObject
+inline constexpr std::uint8_t kEnum = 1;             // DeriveInput
+inline constexpr std::uint8_t kUnion = 2;            // DeriveInput
+inline constexpr std::uint8_t kNamed = 1;            // Field
+inline constexpr std::uint8_t kHasDiscriminant = 1;  // Variant
+inline constexpr std::uint8_t kInner = 1;            // Attribute
+inline constexpr std::uint8_t kGrouped = 2;   // Attribute, Visibility, Lifetime
+inline constexpr std::uint8_t kHasColon = 1;  // LifetimeParam, TypeParam
+inline constexpr std::uint8_t kHasDefault = 2;    // TypeParam, ConstParam
+inline constexpr std::uint8_t kParen = 1;         // TraitBound
+inline constexpr std::uint8_t kLeadingColon = 1;  // Path
+inline constexpr std::uint8_t kTurbofish = 1;     // AngleArgs
+inline constexpr std::uint8_t kQSelf = 1;         // TypePath
+inline constexpr std::uint8_t kBare = 1;          // TypeTraitObject
 }  // namespace Flag
 
 struct Node {
@@ -111,8 +111,9 @@ class Tree {
     out.append(token_begin(n), token_end(n));
   }
 
-  // --- Building (the parser's side) -------------------------------------------
-  // Starts a tree over `tokens`, with room for `reserve` nodes.
+  // --- Building (the parser's side)
+  // ------------------------------------------- Starts a tree over `tokens`,
+  // with room for `reserve` nodes.
   void reset(const Token* tokens, std::uint32_t reserve);
   // Appends a node starting at token `first`; its size and end are set by
   // close(). Returns its index.

@@ -82,8 +82,7 @@ AttributeView attribute(const Tree& t, NodeId n) {
     // The bracket group (or the invisible group in it) ends the attribute,
     // so a token tree between the path and that end is the arguments.
     TokenIndex after = t.at(v.path).last;
-    if (after < t.at(n).last &&
-        t.token(after).kind == tokens::Kind::Group) {
+    if (after < t.at(n).last && t.token(after).kind == tokens::Kind::Group) {
       v.args = after;
     }
   }
@@ -111,8 +110,8 @@ VariantView variant(const Tree& t, NodeId n) {
   TokenIndex at = t.at(n).first;
   NodeId i = skip_attrs(t, t.first_child(n), end, &at, &v.attrs);
   v.ident = at++;
-  if (i < end && (t.kind(i) == Kind::FieldsNamed ||
-                  t.kind(i) == Kind::FieldsUnnamed)) {
+  if (i < end &&
+      (t.kind(i) == Kind::FieldsNamed || t.kind(i) == Kind::FieldsUnnamed)) {
     v.fields = take_any(t, i, end);
     at = t.at(v.fields).last;
   }
@@ -248,8 +247,7 @@ TypePathView type_path(const Tree& t, NodeId n) {
 }
 
 TokenIndex single_ident_path(const Tree& t, NodeId type_path) {
-  if (t.kind(type_path) != Kind::TypePath ||
-      t.has(type_path, Flag::kQSelf)) {
+  if (t.kind(type_path) != Kind::TypePath || t.has(type_path, Flag::kQSelf)) {
     return kNoToken;
   }
   const NodeId path = type_path + 1;

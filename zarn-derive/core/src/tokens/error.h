@@ -1,5 +1,6 @@
 // Errors reported to the user: one or more messages, each with a start and an
-// end span, and their token form, a `::core::compile_error!{"..."}` per message.
+// end span, and their token form, a `::core::compile_error!{"..."}` per
+// message.
 #ifndef ZARN_TOKENS_ERROR_H_
 #define ZARN_TOKENS_ERROR_H_
 

@@ -2,7 +2,6 @@
 // flat preorder array with a stack of open groups, so depth costs no stack.
 #include "tokens/print.h"
 
-
 namespace zarn::tokens {
 
 namespace {

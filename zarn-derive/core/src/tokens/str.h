@@ -33,14 +33,16 @@ class Str {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   constexpr Str() = default;
-  constexpr Str(const char* data, std::size_t size) : data_(data), size_(size) {}
+  constexpr Str(const char* data, std::size_t size)
+      : data_(data), size_(size) {}
   // A NUL-terminated string, such as a literal.
-  constexpr Str(const char* s) : data_(s), size_(__builtin_strlen(s)) {}  // NOLINT
+  constexpr Str(const char* s)
+      : data_(s), size_(__builtin_strlen(s)) {}  // NOLINT
   template <StringLike S>
   constexpr Str(const S& s) : data_(s.data()), size_(s.size()) {}  // NOLINT
 
   template <class V>
-    requires requires(const char* p, std::size_t n) { V(p, n); }
+  requires requires(const char* p, std::size_t n) { V(p, n); }
   constexpr operator V() const {  // NOLINT: converts like a std::string_view.
     return V(data_, size_);
   }
@@ -78,7 +80,7 @@ class Str {
   }
 
   template <class Stream>
-    requires requires(Stream& os, const char* p, long n) { os.write(p, n); }
+  requires requires(Stream& os, const char* p, long n) { os.write(p, n); }
   friend Stream& operator<<(Stream& os, Str s) {
     os.write(s.data_, static_cast<long>(s.size_));
     return os;

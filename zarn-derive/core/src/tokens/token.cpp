@@ -53,8 +53,7 @@ Token* copy_substituted(const Token* tokens, std::uint32_t first,
     if (k == n) return out;
     for (std::uint32_t h = i; h < stop;) {
       const Token& t = tokens[h];
-      const std::uint32_t end =
-          h + 1 + (t.kind == Kind::Group ? t.extent : 0);
+      const std::uint32_t end = h + 1 + (t.kind == Kind::Group ? t.extent : 0);
       if (end <= stop) {
         h = end;
         continue;

@@ -31,12 +31,12 @@ enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
 // fixed tokens, or the call's Arena.
 struct Token {
   Kind kind = Kind::Punct;
-  Spacing spacing = Spacing::Alone;          // Punct only.
-  Delimiter delimiter = Delimiter::None;     // Group only.
-  bool raw = false;                          // Ident only: written `r#...`.
-  Span span = kCallSite;                     // Group: the whole group.
-  Span span_open = kCallSite;                // Group only.
-  Span span_close = kCallSite;               // Group only.
+  Spacing spacing = Spacing::Alone;       // Punct only.
+  Delimiter delimiter = Delimiter::None;  // Group only.
+  bool raw = false;                       // Ident only: written `r#...`.
+  Span span = kCallSite;                  // Group: the whole group.
+  Span span_open = kCallSite;             // Group only.
+  Span span_close = kCallSite;            // Group only.
   std::uint32_t extent = 0;  // Group only: tokens inside, at every depth.
   // Ident: as written, `r#` included. Punct: the one character. Literal: the
   // exact source text. Group: empty.
@@ -181,7 +181,8 @@ class Cursor {
   }
   // Moves past one token tree (a group with all its contents).
   void advance() {
-    if (pos_ != end_) pos_ += 1 + (pos_->kind == Kind::Group ? pos_->extent : 0);
+    if (pos_ != end_)
+      pos_ += 1 + (pos_->kind == Kind::Group ? pos_->extent : 0);
   }
   // A cursor over the contents of the group at the current position, which
   // must be a group.
