@@ -32,7 +32,7 @@ zarn_setup() {
   case "$command" in
     example) ;;
     test)
-      packages+=(g++ clang cmake ninja-build libgtest-dev libgmock-dev libclang-rt-14-dev)
+      packages+=(g++ clang cmake ninja-build libgtest-dev libgmock-dev libclang-rt-14-dev clang-format-14)
       local pkg
       while read -r pkg; do
         case "$pkg" in ''|'#'*) ;; *) packages+=("$pkg") ;; esac

@@ -2,6 +2,16 @@
 // the build unless every token returns unchanged: kind, text, spacing,
 // delimiter and span. Each test then uses its item, so the copied tokens
 // also mean what the originals meant.
+//
+// The items are written to cover token forms, not to read well: the lints
+// about their style do not apply.
+#![allow(
+    clippy::mixed_attributes_style,
+    clippy::eq_op,
+    clippy::nonminimal_bool,
+    clippy::overly_complex_bool_expr,
+    clippy::redundant_closure_call
+)]
 use zarn_echo::{echo_check, echo_tokens};
 
 #[echo_check]

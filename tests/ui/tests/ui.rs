@@ -59,7 +59,7 @@ fn fixtures() {
     let stdout = String::from_utf8_lossy(&output.stdout);
     let diagnostics = diagnostics_by_target(&stdout);
 
-    let bless = std::env::var_os("ZARN_BLESS").map_or(false, |v| v == "1");
+    let bless = std::env::var_os("ZARN_BLESS").is_some_and(|v| v == "1");
     let mut problems = Vec::new();
     for fixture in &fixtures {
         let found = diagnostics
@@ -132,7 +132,7 @@ fn list(dir: &Path, expect: Expect) -> Vec<Fixture> {
     let mut paths: Vec<PathBuf> = entries
         .flatten()
         .map(|e| e.path())
-        .filter(|p| p.extension().map_or(false, |e| e == "rs"))
+        .filter(|p| p.extension().is_some_and(|e| e == "rs"))
         .collect();
     paths.sort();
     paths
@@ -189,7 +189,7 @@ fn manifest(root: &Path, fixtures: &[Fixture]) -> String {
 fn is_error(diagnostic: &str) -> bool {
     diagnostic
         .split_once(": ")
-        .map_or(false, |(_, rest)| rest.starts_with("error"))
+        .is_some_and(|(_, rest)| rest.starts_with("error"))
 }
 
 /// Each target's diagnostics, normalised, from cargo's JSON messages.

@@ -5,6 +5,7 @@
 // trait. Compiled by this crate's tests and by the edition-2015 compile-pass
 // fixture of tests/ui, which must draw no diagnostic.
 #![allow(non_camel_case_types, non_upper_case_globals, dead_code)]
+#![allow(clippy::needless_lifetimes)]
 
 use zarn::Zarnable;
 
