@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "derive/ident_set.h"
 #include "derive/lifetimes.h"
 #include "derive/visitor.h"
 #include "lex/lexer.h"
 #include "quote/builder.h"
-#include "syntax/ident_set.h"
 #include "syntax/parse.h"
 #include "syntax/views.h"
 #include "tokens/print.h"

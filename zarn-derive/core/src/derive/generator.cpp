@@ -3,9 +3,9 @@
 // manual-covariance impl, covariant impl).
 #include "derive/generator.h"
 
+#include "derive/ident_set.h"
 #include "derive/lifetimes.h"
 #include "derive/visitor.h"
-#include "syntax/ident_set.h"
 #include "syntax/parse.h"
 #include "tokens/error.h"
 

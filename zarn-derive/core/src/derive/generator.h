@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "derive/derive.h"
+#include "derive/structure.h"
 #include "quote/builder.h"
-#include "syntax/structure.h"
 #include "syntax/tree.h"
 #include "syntax/views.h"
 #include "tokens/str.h"

@@ -1,7 +1,7 @@
 // The parameter-usage walk and its entry functions.
 #include "derive/visitor.h"
 
-#include "syntax/ident_set.h"
+#include "derive/ident_set.h"
 #include "syntax/views.h"
 
 namespace zarn::derive {

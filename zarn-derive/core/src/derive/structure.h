@@ -3,8 +3,8 @@
 // restarting at 0 in every variant, the name carrying the field's span), and
 // each variant's match pattern. Every field is bound by value with a plain
 // name: no `ref`, `mut`, `_` or `..` appears in a pattern. A union has none.
-#ifndef ZARN_SYNTAX_STRUCTURE_H_
-#define ZARN_SYNTAX_STRUCTURE_H_
+#ifndef ZARN_DERIVE_STRUCTURE_H_
+#define ZARN_DERIVE_STRUCTURE_H_
 
 #include <cstdint>
 
@@ -68,4 +68,4 @@ class Structure {
 
 }  // namespace zarn::syntax
 
-#endif  // ZARN_SYNTAX_STRUCTURE_H_
+#endif  // ZARN_DERIVE_STRUCTURE_H_

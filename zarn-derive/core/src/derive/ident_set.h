@@ -2,8 +2,8 @@
 // case-sensitive; spans play no part). The caller keeps the text alive. Small
 // sets (the usual zero to three type parameters) are searched in order;
 // larger ones also keep an open-addressing hash table of the same views.
-#ifndef ZARN_SYNTAX_IDENT_SET_H_
-#define ZARN_SYNTAX_IDENT_SET_H_
+#ifndef ZARN_DERIVE_IDENT_SET_H_
+#define ZARN_DERIVE_IDENT_SET_H_
 
 #include <cstddef>
 
@@ -76,4 +76,4 @@ class IdentSet {
 
 }  // namespace zarn::syntax
 
-#endif  // ZARN_SYNTAX_IDENT_SET_H_
+#endif  // ZARN_DERIVE_IDENT_SET_H_

@@ -1,5 +1,5 @@
 // Building the structure description and writing match patterns.
-#include "syntax/structure.h"
+#include "derive/structure.h"
 
 #include "syntax/views.h"
 #include "tokens/error.h"

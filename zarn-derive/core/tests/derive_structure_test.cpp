@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "derive/ident_set.h"
+#include "derive/structure.h"
 #include "lex/lexer.h"
-#include "syntax/ident_set.h"
 #include "syntax/parse.h"
-#include "syntax/structure.h"
 #include "syntax/views.h"
 #include "tokens/error.h"
 #include "tokens/print.h"
