@@ -488,8 +488,8 @@ inline std::string fuzz_entry(const std::uint8_t* data, std::size_t size) {
     }
     abi::Encoded encoded;
     if (!abi::encode(build_stream(in, arena), encoded).empty()) return "";
-    records = std::move(encoded.records);
-    text = std::move(encoded.text);
+    records.assign(encoded.records.begin(), encoded.records.end());
+    text.assign(encoded.text.begin(), encoded.text.end());
     for (const Corruption& c : corruptions) {
       if (records.empty()) break;
       zarn_token& r = records[c.index % records.size()];

@@ -37,7 +37,7 @@ struct Item {
 // an explicit stack of sibling runs. Macro invocation bodies (macro_rules!
 // included) are not Rust syntax and are not entered.
 std::vector<Item> find_items(const TokenStream& stream) {
-  const std::vector<Token>& t = stream.tokens;
+  const tokens::Buffer<Token>& t = stream.tokens;
   std::vector<Item> items;
   std::vector<std::pair<std::size_t, std::size_t>> runs = {{0, t.size()}};
   std::vector<std::size_t> sib;

@@ -29,7 +29,7 @@ using test::kRegistry;
 // Index of the body of every `fn` in the flat stream, at any depth. Macro
 // invocation bodies are skipped: they are not Rust syntax until expanded.
 std::vector<std::size_t> find_bodies(const TokenStream& stream) {
-  const std::vector<Token>& t = stream.tokens;
+  const tokens::Buffer<Token>& t = stream.tokens;
   std::vector<std::size_t> bodies;
   std::size_t i = 0;
   while (i < t.size()) {

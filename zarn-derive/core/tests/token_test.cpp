@@ -69,12 +69,6 @@ TEST(Buffer, KeepsValueSemanticsAcrossGrowth) {
   moved.append(b.begin(), b.begin() + 2);
   EXPECT_EQ(moved.size(), 103u);
   EXPECT_EQ(moved.back(), 8);
-
-  const std::vector<int>& as_vector = b;  // A copy for older callers.
-  EXPECT_EQ(as_vector, std::vector<int>(b.begin(), b.end()));
-  std::vector<int> assigned;
-  assigned = b;  // Unambiguous: only std::vector itself is built from b.
-  EXPECT_EQ(assigned, as_vector);
 }
 
 TEST(Error, CompileErrorTokensCarryStartAndEndSpans) {

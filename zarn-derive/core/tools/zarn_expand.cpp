@@ -213,7 +213,7 @@ int report_compile_errors(const TokenStream& out, const DerivedItem& item,
                           std::string_view file,
                           const zarn::lex::SourceMap& map) {
   int count = 0;
-  const std::vector<Token>& t = out.tokens;
+  const zarn::tokens::Buffer<Token>& t = out.tokens;
   for (std::size_t i = 0; i + 3 < t.size(); ++i) {
     if (!t[i].is_word("compile_error") || !t[i + 1].is_punct('!') ||
         t[i + 2].kind != Kind::Group || t[i + 2].extent == 0 ||

@@ -57,15 +57,6 @@ class Buffer {
   }
   ~Buffer() { buffer_free(data_); }
 
-  // A copy as another container of T built from a pointer range, for code
-  // that still holds the elements as `const std::vector<T>&`.
-  template <class C, typename C::value_type* = static_cast<T*>(nullptr),
-            class = decltype(C(static_cast<const T*>(nullptr),
-                               static_cast<const T*>(nullptr)))>
-  operator C() const {
-    return C(begin(), end());
-  }
-
   T* data() { return data_; }
   const T* data() const { return data_; }
   std::size_t size() const { return size_; }

@@ -39,8 +39,6 @@ class Text {
     while (i > 0) push_back(digits[--i]);
     return *this;
   }
-  // n characters, uninitialised until the caller writes them.
-  char* extend(std::size_t n) { return chars_.extend(n); }
   void clear() { chars_.clear(); }
   void reserve(std::size_t n) { chars_.reserve(n); }
 

@@ -19,9 +19,6 @@ namespace zarn::tokens {
 using Span = std::uint32_t;
 inline constexpr Span kCallSite = 0;
 
-// The host cannot join spans on stable Rust, so joining keeps the first one.
-inline Span join(Span first, Span /*last*/) { return first; }
-
 enum class Kind : std::uint8_t { Ident, Punct, Literal, Group };
 enum class Spacing : std::uint8_t { Alone, Joint };
 enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };

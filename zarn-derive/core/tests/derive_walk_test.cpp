@@ -128,7 +128,7 @@ const ReachCase kReach[] = {
      {"L 'a", "P T", "P U", "P W"}},
 };
 
-TEST(SyntaxVisit, WalkReachesEveryRow) {
+TEST(DeriveWalk, WalkReachesEveryRow) {
   for (const ReachCase& c : kReach) {
     SCOPED_TRACE(std::string(c.item));
     tokens::Arena arena;
@@ -142,7 +142,7 @@ TEST(SyntaxVisit, WalkReachesEveryRow) {
 
 // Renames `'a` (compared by plain form) to `'static` in a copy of the whole
 // item, as the lifetime helpers do in a copy of a type.
-TEST(SyntaxRewrite, RenameLifetimeEverywhereButMacros) {
+TEST(DeriveWalk, RenameLifetimeEverywhereButMacros) {
   struct Case {
     std::string_view item, expected;
   };
