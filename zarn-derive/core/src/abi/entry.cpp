@@ -4,12 +4,11 @@
 #include <new>
 
 #include "abi/wire.h"
+#include "base/compiler.h"
 #include "derive/derive.h"
 #include "tokens/scratch.h"
 #include "tokens/str.h"
 #include "zarn/abi.h"
-
-#define ZARN_EXPORT __attribute__((visibility("default")))
 
 namespace zarn::abi {
 namespace {
@@ -49,13 +48,7 @@ int32_t fill_panic(zarn_output* out, tokens::Str prefix,
 // AddressSanitizer the call takes all its memory from the heap instead, where
 // the sanitizer sees the bounds of every block.
 constexpr std::size_t kScratchBytes = 32 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHeapOnly = true;
-#elif defined(__has_feature)
-constexpr bool kHeapOnly = __has_feature(address_sanitizer);
-#else
-constexpr bool kHeapOnly = false;
-#endif
+constexpr bool kHeapOnly = ZARN_ADDRESS_SANITIZER;
 
 int32_t run(uint32_t op, const zarn_token* records, size_t n_records,
             const char* text, size_t n_text, zarn_output* out) {

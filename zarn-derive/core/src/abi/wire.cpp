@@ -21,7 +21,7 @@ namespace {
 template <class T>
 class Ends {
  public:
-  [[gnu::always_inline]] void push(const T* e) {
+  void push(const T* e) {
     if (n_ < kLocal) {
       local_[n_] = e;
     } else {
@@ -29,7 +29,7 @@ class Ends {
     }
     ++n_;
   }
-  [[gnu::always_inline]] const T* pop() {
+  const T* pop() {
     --n_;
     if (n_ < kLocal) return local_[n_];
     const T* e = more_.back();
@@ -64,42 +64,39 @@ static_assert(static_cast<int>(Delimiter::Parenthesis) ==
               static_cast<int>(Delimiter::None) == ZARN_DELIM_NONE);
 
 // Four header bytes, first in memory first, as one value.
-[[gnu::always_inline]] inline std::uint32_t header(unsigned b0, unsigned b1,
-                                                   unsigned b2, unsigned b3) {
+inline std::uint32_t header(unsigned b0, unsigned b1, unsigned b2,
+                            unsigned b3) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
   return b0 << 24 | b1 << 16 | b2 << 8 | b3;
 #else
   return b0 | b1 << 8 | b2 << 16 | b3 << 24;
 #endif
 }
-[[gnu::always_inline]] inline void store_header(void* to, std::uint32_t h) {
-  __builtin_memcpy(to, &h, 4);
-}
+inline void store_header(void* to, std::uint32_t h) { std::memcpy(to, &h, 4); }
 
 // memcpy for the short texts of identifiers (`n` at least 1): two
 // overlapping fixed-size copies, or three single characters below four, which
 // compile to a few moves at every level, where a call of memcpy costs more
 // than the copy.
-[[gnu::always_inline]] inline void copy_text(char* to, const char* from,
-                                             std::size_t n) {
+inline void copy_text(char* to, const char* from, std::size_t n) {
   if (n < 4) {
     to[0] = from[0];
     to[n / 2] = from[n / 2];
     to[n - 1] = from[n - 1];
   } else if (n < 8) {
     std::uint32_t head, tail;
-    __builtin_memcpy(&head, from, 4);
-    __builtin_memcpy(&tail, from + n - 4, 4);
-    __builtin_memcpy(to, &head, 4);
-    __builtin_memcpy(to + n - 4, &tail, 4);
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
   } else if (n <= 16) {
     std::uint64_t head, tail;
-    __builtin_memcpy(&head, from, 8);
-    __builtin_memcpy(&tail, from + n - 8, 8);
-    __builtin_memcpy(to, &head, 8);
-    __builtin_memcpy(to + n - 8, &tail, 8);
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
   } else {
-    __builtin_memcpy(to, from, n);
+    std::memcpy(to, from, n);
   }
 }
 
@@ -117,8 +114,7 @@ namespace {
 
 // What is wrong with the text fields of an identifier's or a literal's
 // record, or null: checked after its flags, before its text is read.
-[[gnu::always_inline]] inline const char* text_fault(const zarn_token& r,
-                                                     std::size_t n_text) {
+inline const char* text_fault(const zarn_token& r, std::size_t n_text) {
   if (r.b == 0) return "empty text";
   if (std::uint64_t{r.a} + r.b > n_text) return "text out of range";
   if (r.c != 0) return "unused field set";
@@ -252,7 +248,7 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
       store_header(
           r, header(ZARN_KIND_PUNCT, static_cast<unsigned>(t->spacing), 0, 0));
       r->a = static_cast<unsigned char>(mark[0]);
-      __builtin_memset(&r->b, 0, 2 * sizeof(r->b));  // b and c.
+      std::memset(&r->b, 0, 2 * sizeof(r->b));  // b and c.
       continue;
     }
     if (kind == Kind::Group) {

@@ -15,8 +15,7 @@
 namespace zarn::abi {
 
 // Whether `c` is a punctuation character the host accepts in a Punct: one
-// load from a table of the ASCII codes, as both directions ask once per
-// punctuation token (inlined, so that -Og makes no call of it).
+// load from a table of the ASCII codes.
 struct HostPunctTable {
   bool accepts[128] = {};
   constexpr HostPunctTable() {
@@ -26,7 +25,7 @@ struct HostPunctTable {
   }
 };
 inline constexpr HostPunctTable kHostPunct;
-[[gnu::always_inline]] inline bool is_host_punct(char c) {
+inline bool is_host_punct(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   return u < 128 && kHostPunct.accepts[u];
 }

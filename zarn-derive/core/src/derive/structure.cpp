@@ -1,6 +1,8 @@
 // Building the structure description and writing match patterns.
 #include "derive/structure.h"
 
+#include <cstring>
+
 #include "syntax/views.h"
 #include "tokens/error.h"
 #include "tokens/str.h"
@@ -40,7 +42,7 @@ tokens::Str binding_name(std::uint32_t i, tokens::Arena& arena) {
     i /= 10;
   } while (i != 0);
   char* out = arena.allocate(kPrefix.size() + n);
-  __builtin_memcpy(out, kPrefix.data(), kPrefix.size());
+  std::memcpy(out, kPrefix.data(), kPrefix.size());
   for (std::size_t k = 0; k < n; ++k) {
     out[kPrefix.size() + k] = digits[n - 1 - k];
   }

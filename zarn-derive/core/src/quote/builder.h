@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "quote/rust.h"
 #include "syntax/tree.h"
@@ -98,8 +99,8 @@ class Builder {
     static_assert(Run::size > 0, "a run of no tokens");
     if (sizeof(Run::run.tokens) > room_bytes()) make_room(Run::size);
     // A copy of a constant size: a few moves, no call.
-    __builtin_memcpy(static_cast<void*>(next_), Run::run.tokens,
-                     sizeof(Run::run.tokens));
+    std::memcpy(static_cast<void*>(next_), Run::run.tokens,
+                sizeof(Run::run.tokens));
     next_ += Run::size;
     return *this;
   }
@@ -173,9 +174,8 @@ class Builder {
   Builder& place_since(std::size_t from, tokens::Span span);
 
  private:
-  // The slot for the next token, uninitialised. Inlined at every level that
-  // builds are made at (-Og included).
-  [[gnu::always_inline]] Token* slot() {
+  // The slot for the next token, uninitialised.
+  Token* slot() {
     if (next_ == end_) make_room();
     return next_++;
   }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/compiler.h"
 #include "syntax/parse_internal.h"
 
 namespace zarn::syntax {
@@ -63,9 +64,8 @@ namespace internal {
 
 namespace {
 
-// Rare cases run in frames of their own, so that their locals do not
-// enlarge the frames of the recursive productions.
-#define ZARN_COLD [[gnu::noinline]]
+// Rare cases run in frames of their own (ZARN_NOINLINE), so that their
+// locals do not enlarge the frames of the recursive productions.
 
 // The bounds after a first bound: `+ Send + 'a`, at the `+`.
 void parse_more_bounds(Parser& p) {
@@ -75,7 +75,7 @@ void parse_more_bounds(Parser& p) {
 
 // `Trait + Send` where node `n` is the TypePath `Trait`: the path becomes the
 // first TraitBound of a bare TypeTraitObject that takes the node's place.
-ZARN_COLD void make_bare_trait_object(Parser& p, NodeId n) {
+ZARN_NOINLINE void make_bare_trait_object(Parser& p, NodeId n) {
   Tree& t = p.tree();
   t.insert_parent(n, Kind::TypeTraitObject);
   t.set_flag(n, Flag::kBare);
@@ -87,7 +87,7 @@ ZARN_COLD void make_bare_trait_object(Parser& p, NodeId n) {
 // `(Trait) + Send` where node `n` is the TypeParen `(Trait)` and its child
 // the TypePath `Trait`: the parenthesis becomes the bare TypeTraitObject, the
 // path's node the parenthesised TraitBound covering the group.
-ZARN_COLD void make_paren_trait_object(Parser& p, NodeId n) {
+ZARN_NOINLINE void make_paren_trait_object(Parser& p, NodeId n) {
   Tree& t = p.tree();
   t.set_kind(n, Kind::TypeTraitObject);
   t.set_flag(n, Flag::kBare);
@@ -301,7 +301,7 @@ void parse_bound(Parser& p) {
 
 // `Name<args>` followed by `=` or `:`, at the sign: a binding or constraint
 // into node `n`, which holds the arguments if any were written.
-ZARN_COLD void parse_assoc_item(Parser& p, NodeId n) {
+ZARN_NOINLINE void parse_assoc_item(Parser& p, NodeId n) {
   const Token& sign = p.bump();
   if (sign.is_punct(':')) {
     p.tree().set_kind(n, Kind::Constraint);
@@ -318,7 +318,7 @@ ZARN_COLD void parse_assoc_item(Parser& p, NodeId n) {
 
 // A macro_rules! fragment in an invisible group: a type, or else an
 // expression. A failed attempt leaves no nodes behind.
-ZARN_COLD void parse_group_argument(Parser& p) {
+ZARN_NOINLINE void parse_group_argument(Parser& p) {
   const Token* group = p.peek();
   GroupMemo*& memo = p.state().not_types;
   if (!memo || !memo->contains(group)) {
@@ -389,7 +389,7 @@ void parse_generic_argument(Parser& p) {
 
 // `for<'a> fn(...)` or `for<'a> Trait<'a> + Send`, a bare trait object
 // whose first bound has the binder.
-ZARN_COLD void parse_for_type(Parser& p, AllowPlus plus) {
+ZARN_NOINLINE void parse_for_type(Parser& p, AllowPlus plus) {
   NodeId n = p.open(Kind::TypeBareFn);
   parse_bound_lifetimes(p);
   if (p.failed()) return;
@@ -576,8 +576,6 @@ void parse_bounds(Parser& p, AllowPlus plus, AllowEmpty empty) {
     p.bump();
   }
 }
-
-#undef ZARN_COLD
 
 }  // namespace internal
 }  // namespace zarn::syntax

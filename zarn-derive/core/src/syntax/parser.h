@@ -89,19 +89,14 @@ class Parser {
   Cursor cursor() const { return Cursor(pos_, end_, end_span_); }
   // The index of the token at the parser's position (at the end: of the
   // token after the run).
-  [[gnu::always_inline]] TokenIndex index() const {
-    return tree_->index_of(pos_);
-  }
+  TokenIndex index() const { return tree_->index_of(pos_); }
 
   // --- Nodes -----------------------------------------------------------------
   Tree& tree() const { return *tree_; }
-  // Opens a node that starts at the current token. Both run once per node
-  // and are inlined at every level (-Og included).
-  [[gnu::always_inline]] NodeId open(Kind kind) {
-    return tree_->open(kind, index());
-  }
+  // Opens a node that starts at the current token.
+  NodeId open(Kind kind) { return tree_->open(kind, index()); }
   // Closes it after the last token consumed.
-  [[gnu::always_inline]] void close(NodeId n) { tree_->close(n, index()); }
+  void close(NodeId n) { tree_->close(n, index()); }
 
   // --- Consuming -----------------------------------------------------------
   // Takes one token tree (a group is taken whole; see group()) and returns
@@ -174,15 +169,14 @@ class Parser {
 
    private:
     // Records "nesting too deep".
-    [[gnu::cold]] static void too_deep(Parser& p);
+    static void too_deep(Parser& p);
     ParseState& state_;
     bool entered_ = false;
   };
 
  private:
-  // bump() at the end: records "unexpected end of input". Out of line and
-  // cold, so that bump() itself needs no stack frame.
-  [[gnu::cold, gnu::noinline]] const Token& fail_at_end();
+  // bump() at the end: records "unexpected end of input".
+  const Token& fail_at_end();
 
   // The run of sibling token trees [pos_, end_), and the span to blame when
   // it ends too early.

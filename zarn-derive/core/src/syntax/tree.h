@@ -117,9 +117,7 @@ class Tree {
   void reset(const Token* tokens, std::uint32_t reserve);
   // Appends a node starting at token `first`; its size and end are set by
   // close(). Returns its index.
-  // Inlined into the parser's open() at every level (-Og included): it runs
-  // once per node.
-  [[gnu::always_inline]] NodeId open(Kind kind, TokenIndex first) {
+  NodeId open(Kind kind, TokenIndex first) {
     if (count_ == cap_) return grow_and_open(kind, first);
     Node& node = nodes_[count_];
     node.kind = kind;
@@ -131,7 +129,7 @@ class Tree {
   }
   // Ends node `n`: its descendants are the nodes appended since open(), its
   // last token is `last` (exclusive).
-  [[gnu::always_inline]] void close(NodeId n, TokenIndex last) {
+  void close(NodeId n, TokenIndex last) {
     nodes_[n].size = count_ - n - 1;
     nodes_[n].last = last;
   }
