@@ -16,43 +16,6 @@ using tokens::TokenStream;
 
 namespace {
 
-// The ends of the open groups, innermost last: 32 levels in place, deeper
-// ones on the heap. An end is a pointer one past the group's last element.
-template <class T>
-class Ends {
- public:
-  void push(const T* e) {
-    if (n_ < kLocal) {
-      local_[n_] = e;
-    } else {
-      more_.push_back(e);
-    }
-    ++n_;
-  }
-  const T* pop() {
-    --n_;
-    if (n_ < kLocal) return local_[n_];
-    const T* e = more_.back();
-    more_.pop_back();
-    return e;
-  }
-
- private:
-  static constexpr std::size_t kLocal = 32;
-  const T* local_[kLocal];
-  std::size_t n_ = 0;
-  tokens::Buffer<const T*> more_;
-};
-
-// A token's kind, spacing, delimiter and raw marker are its first four bytes,
-// and a record's kind, flags and reserved field are its first four; the kinds
-// and delimiters number alike on both sides. The loops below write each of
-// these headers with one store.
-static_assert(offsetof(Token, kind) == 0 && offsetof(Token, spacing) == 1 &&
-              offsetof(Token, delimiter) == 2 && offsetof(Token, raw) == 3);
-static_assert(offsetof(zarn_token, kind) == 0 &&
-              offsetof(zarn_token, flags) == 1 &&
-              offsetof(zarn_token, reserved) == 2);
 static_assert(static_cast<int>(Kind::Ident) == ZARN_KIND_IDENT &&
               static_cast<int>(Kind::Punct) == ZARN_KIND_PUNCT &&
               static_cast<int>(Kind::Literal) == ZARN_KIND_LITERAL &&
@@ -63,38 +26,21 @@ static_assert(static_cast<int>(Delimiter::Parenthesis) ==
               static_cast<int>(Delimiter::Bracket) == ZARN_DELIM_BRACKET &&
               static_cast<int>(Delimiter::None) == ZARN_DELIM_NONE);
 
-// Four header bytes, first in memory first, as one value.
-inline std::uint32_t header(unsigned b0, unsigned b1, unsigned b2,
-                            unsigned b3) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return b0 << 24 | b1 << 16 | b2 << 8 | b3;
-#else
-  return b0 | b1 << 8 | b2 << 16 | b3 << 24;
-#endif
-}
-inline void store_header(void* to, std::uint32_t h) { std::memcpy(to, &h, 4); }
-
-// memcpy for the short texts of identifiers (`n` at least 1): two
-// overlapping fixed-size copies, or three single characters below four, which
-// compile to a few moves at every level, where a call of memcpy costs more
-// than the copy.
-inline void copy_text(char* to, const char* from, std::size_t n) {
+// memcpy for the short texts of identifiers and literals (`n` at least 1):
+// two overlapping copies of a fixed size, or three single characters below
+// four, which compile to a few moves where a call of memcpy costs more than
+// the copy.
+void copy_text(char* to, const char* from, std::size_t n) {
   if (n < 4) {
     to[0] = from[0];
     to[n / 2] = from[n / 2];
     to[n - 1] = from[n - 1];
   } else if (n < 8) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
   } else if (n <= 16) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
   } else {
     std::memcpy(to, from, n);
   }
@@ -108,13 +54,9 @@ tokens::Text at(std::size_t index, tokens::Str what) {
   return out;
 }
 
-}  // namespace
-
-namespace {
-
 // What is wrong with the text fields of an identifier's or a literal's
 // record, or null: checked after its flags, before its text is read.
-inline const char* text_fault(const zarn_token& r, std::size_t n_text) {
+const char* text_fault(const zarn_token& r, std::size_t n_text) {
   if (r.b == 0) return "empty text";
   if (std::uint64_t{r.a} + r.b > n_text) return "text out of range";
   if (r.c != 0) return "unused field set";
@@ -126,75 +68,68 @@ tokens::Text decode_into(const zarn_token* records, std::size_t n,
                          TokenStream& out) {
   if (n > 0 && records == nullptr) return "records missing";
   if (n_text > 0 && text == nullptr) return "text arena missing";
-  // Every token is written in room taken once (a push_back per token is an
-  // out-of-line call at -Og, much of the cost per token), each field stored
-  // straight into it: a token built in a local and copied whole would be
-  // read back wide right after its narrow stores, which stalls the copy.
-  Token* t = out.tokens.extend(n);
+  Token* const tokens = out.tokens.extend(n);
+  // The end of the innermost open group, and the ends of the ones around it.
   const zarn_token* const first = records;
-  const zarn_token* const last = records + n;
-  // The end of the innermost open group, and of the ones around it.
-  Ends<zarn_token> ends;
-  const zarn_token* end = last;
-  // The index of `r`, for a message.
-  auto index = [first](const zarn_token* r) {
-    return static_cast<std::size_t>(r - first);
-  };
-  for (const zarn_token* r = first; r != last; ++r, ++t) {
-    while (r == end) end = ends.pop();
-    if (r->reserved != 0) return at(index(r), "reserved field set");
-    t->span = r->span;
-    // The kinds by how often they come: identifiers and punctuation are most
-    // of any item.
-    const std::uint8_t kind = r->kind;
-    if (kind == ZARN_KIND_IDENT) {
-      if (r->flags > ZARN_FLAG_RAW) return at(index(r), "bad flags");
-      if (const char* fault = text_fault(*r, n_text)) {
-        return at(index(r), fault);
+  const zarn_token* end = records + n;
+  tokens::Buffer<const zarn_token*> ends;
+  for (std::size_t i = 0; i < n; ++i) {
+    const zarn_token* r = first + i;
+    while (r == end) {
+      end = ends.back();
+      ends.pop_back();
+    }
+    if (r->reserved != 0) return at(i, "reserved field set");
+    // Written in place: a token built in a local and copied whole would be
+    // read back wide right after its narrow stores, which stalls the copy.
+    Token& t = tokens[i];
+    t = Token{};
+    t.span = r->span;
+    switch (r->kind) {
+      case ZARN_KIND_IDENT: {
+        if (r->flags > ZARN_FLAG_RAW) return at(i, "bad flags");
+        if (const char* fault = text_fault(*r, n_text)) return at(i, fault);
+        const char* s = text + r->a;
+        const bool raw = r->b > 2 && s[0] == 'r' && s[1] == '#';
+        if (raw != (r->flags != 0)) {
+          return at(i, "raw flag disagrees with the text");
+        }
+        t.kind = Kind::Ident;
+        t.raw = raw;
+        t.text = tokens::Str(s, r->b);
+        break;
       }
-      const char* s = text + r->a;
-      const bool raw = r->b > 2 && s[0] == 'r' && s[1] == '#';
-      if (raw != (r->flags != 0)) {
-        return at(index(r), "raw flag disagrees with the text");
-      }
-      store_header(t, header(ZARN_KIND_IDENT, 0, ZARN_DELIM_NONE, raw));
-      t->span_open = t->span_close = tokens::kCallSite;
-      t->extent = 0;
-      t->text = tokens::Str(s, r->b);
-    } else if (kind == ZARN_KIND_PUNCT) {
-      if (r->flags > ZARN_FLAG_JOINT) return at(index(r), "bad flags");
-      if (r->a > 0x7f || !is_host_punct(static_cast<char>(r->a))) {
-        return at(index(r), "not a punctuation character");
-      }
-      if (r->b != 0 || r->c != 0) return at(index(r), "unused field set");
-      // The flag is the spacing: Joint is 1, Alone 0.
-      store_header(t, header(ZARN_KIND_PUNCT, r->flags, ZARN_DELIM_NONE, 0));
-      t->span_open = t->span_close = tokens::kCallSite;
-      t->extent = 0;
-      t->text = tokens::Str(&tokens::kAsciiMarks[r->a - 0x20], 1);
-    } else if (kind == ZARN_KIND_GROUP) {
-      if (r->flags > ZARN_DELIM_NONE) return at(index(r), "bad delimiter");
-      if (r->a > static_cast<std::size_t>(end - r - 1)) {
-        return at(index(r), "group extends past its parent");
-      }
-      store_header(t, header(ZARN_KIND_GROUP, 0, r->flags, 0));
-      t->span_open = r->b;
-      t->span_close = r->c;
-      t->extent = r->a;
-      t->text = {};
-      ends.push(end);
-      end = r + 1 + r->a;
-    } else if (kind == ZARN_KIND_LITERAL) {
-      if (r->flags != 0) return at(index(r), "bad flags");
-      if (const char* fault = text_fault(*r, n_text)) {
-        return at(index(r), fault);
-      }
-      store_header(t, header(ZARN_KIND_LITERAL, 0, ZARN_DELIM_NONE, 0));
-      t->span_open = t->span_close = tokens::kCallSite;
-      t->extent = 0;
-      t->text = tokens::Str(text + r->a, r->b);
-    } else {
-      return at(index(r), "unknown kind");
+      case ZARN_KIND_PUNCT:
+        if (r->flags > ZARN_FLAG_JOINT) return at(i, "bad flags");
+        if (r->a > 0x7f || !is_host_punct(static_cast<char>(r->a))) {
+          return at(i, "not a punctuation character");
+        }
+        if (r->b != 0 || r->c != 0) return at(i, "unused field set");
+        t.kind = Kind::Punct;
+        t.spacing = r->flags != 0 ? Spacing::Joint : Spacing::Alone;
+        t.text = tokens::Str(&tokens::kAsciiMarks[r->a - 0x20], 1);
+        break;
+      case ZARN_KIND_GROUP:
+        if (r->flags > ZARN_DELIM_NONE) return at(i, "bad delimiter");
+        if (r->a > static_cast<std::size_t>(end - r - 1)) {
+          return at(i, "group extends past its parent");
+        }
+        t.kind = Kind::Group;
+        t.delimiter = static_cast<Delimiter>(r->flags);
+        t.span_open = r->b;
+        t.span_close = r->c;
+        t.extent = r->a;
+        ends.push_back(end);
+        end = r + 1 + r->a;
+        break;
+      case ZARN_KIND_LITERAL:
+        if (r->flags != 0) return at(i, "bad flags");
+        if (const char* fault = text_fault(*r, n_text)) return at(i, fault);
+        t.kind = Kind::Literal;
+        t.text = tokens::Str(text + r->a, r->b);
+        break;
+      default:
+        return at(i, "unknown kind");
     }
   }
   return {};
@@ -211,88 +146,73 @@ tokens::Text decode(const zarn_token* records, std::size_t n, const char* text,
 }
 
 tokens::Text encode(const TokenStream& stream, Encoded& out) {
-  const Token* const first = stream.tokens.data();
-  const Token* const last = first + stream.size();
+  const std::size_t n = stream.size();
   out.records.clear();
   out.text.clear();
-  // The records go into room taken once. The texts go into room that is
-  // taken ahead, a guess of eight characters a token (never past the 4 GiB
-  // that record offsets reach), and grown when a text does not fit: one
-  // pass, one copy a text.
-  zarn_token* r = out.records.extend(stream.size());
-  constexpr std::size_t kMaxArena = 0xffffffff;
-  std::size_t room =
-      stream.size() < kMaxArena / 8 ? 8 * stream.size() : kMaxArena;
-  char* text = out.text.extend(room);
-  char* next = text;             // Where the next text goes.
-  char* text_end = text + room;  // The end of the room.
-  Ends<Token> ends;
-  const Token* end = last;
-  // The index of `t`, for a message.
-  auto index = [first](const Token* t) {
-    return static_cast<std::size_t>(t - first);
-  };
-  for (const Token* t = first; t != last; ++t, ++r) {
-    while (t == end) end = ends.pop();
-    // Every field is stored straight into the record: a record built in a
-    // local and copied whole would be read back wide right after its narrow
-    // stores, which stalls the copy.
-    r->span = t->span;
-    const Kind kind = t->kind;
-    if (kind == Kind::Punct) {
-      const tokens::Str mark = t->text;
-      if (mark.size() != 1 || !is_host_punct(mark[0])) {
-        return at(index(t), "not a punctuation character the host accepts");
-      }
-      // The flag is the spacing: Joint is 1, Alone 0.
-      store_header(
-          r, header(ZARN_KIND_PUNCT, static_cast<unsigned>(t->spacing), 0, 0));
-      r->a = static_cast<unsigned char>(mark[0]);
-      std::memset(&r->b, 0, 2 * sizeof(r->b));  // b and c.
-      continue;
+  const Token* const first = stream.tokens.data();
+  // The texts of identifiers and literals, copied into one arena that record
+  // offsets (32-bit) reach.
+  std::size_t text_size = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (first[i].kind == Kind::Ident || first[i].kind == Kind::Literal) {
+      text_size += first[i].text.size();
     }
-    if (kind == Kind::Group) {
-      if (t->extent > static_cast<std::size_t>(end - t - 1)) {
-        return at(index(t), "group extends past its parent");
-      }
-      store_header(r, header(ZARN_KIND_GROUP,
-                             static_cast<unsigned>(t->delimiter), 0, 0));
-      r->a = t->extent;
-      r->b = t->span_open;
-      r->c = t->span_close;
-      ends.push(end);
-      end = t + 1 + t->extent;
-      continue;
-    }
-    // An identifier or a literal.
-    const std::size_t size = t->text.size();
-    if (size == 0) return at(index(t), "empty text");
-    const bool raw = t->raw & (kind == Kind::Ident);
-    if (raw && (size <= 2 || t->text[0] != 'r' || t->text[1] != '#')) {
-      return at(index(t), "raw identifier without `r#`");
-    }
-    store_header(r, header(static_cast<unsigned>(kind), raw, 0, 0));
-    if (size > static_cast<std::size_t>(text_end - next)) {
-      // The room is full: grow it, within the 4 GiB that offsets reach.
-      const std::size_t offset = static_cast<std::size_t>(next - text);
-      if (size > kMaxArena - offset) {
-        return at(index(t), "text arena over 4 GiB");
-      }
-      std::size_t more = size > room ? size : room;
-      if (more > kMaxArena - room) more = kMaxArena - room;
-      out.text.extend(more);
-      room += more;
-      text = out.text.data();
-      next = text + offset;
-      text_end = text + room;
-    }
-    r->a = static_cast<std::uint32_t>(next - text);
-    r->b = static_cast<std::uint32_t>(size);
-    r->c = 0;
-    copy_text(next, t->text.data(), size);
-    next += size;
   }
-  out.text.resize(static_cast<std::size_t>(next - text));
+  if (text_size > 0xffffffff) return "text arena over 4 GiB";
+  zarn_token* const records = out.records.extend(n);
+  char* const arena = out.text.extend(text_size);
+  std::size_t offset = 0;
+  // The end of the innermost open group, and the ends of the ones around it.
+  const Token* end = first + n;
+  tokens::Buffer<const Token*> ends;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Token* t = first + i;
+    while (t == end) {
+      end = ends.back();
+      ends.pop_back();
+    }
+    zarn_token& r = records[i];  // In place, as in decode.
+    r = zarn_token{};
+    r.kind = static_cast<std::uint8_t>(t->kind);
+    r.span = t->span;
+    switch (t->kind) {
+      case Kind::Punct: {
+        const tokens::Str mark = t->text;
+        if (mark.size() != 1 || !is_host_punct(mark[0])) {
+          return at(i, "not a punctuation character the host accepts");
+        }
+        r.flags = t->spacing == Spacing::Joint ? ZARN_FLAG_JOINT : 0;
+        r.a = static_cast<unsigned char>(mark[0]);
+        break;
+      }
+      case Kind::Group:
+        if (t->extent > static_cast<std::size_t>(end - t - 1)) {
+          return at(i, "group extends past its parent");
+        }
+        r.flags = static_cast<std::uint8_t>(t->delimiter);
+        r.a = t->extent;
+        r.b = t->span_open;
+        r.c = t->span_close;
+        ends.push_back(end);
+        end = t + 1 + t->extent;
+        break;
+      case Kind::Ident:
+      case Kind::Literal: {
+        const tokens::Str s = t->text;
+        if (s.empty()) return at(i, "empty text");
+        const bool raw = t->kind == Kind::Ident && t->raw;
+        if (raw && (s.size() <= 2 || s[0] != 'r' || s[1] != '#')) {
+          return at(i, "raw identifier without `r#`");
+        }
+        r.flags = raw ? ZARN_FLAG_RAW : 0;
+        r.a = static_cast<std::uint32_t>(offset);
+        r.b = static_cast<std::uint32_t>(s.size());
+        copy_text(arena + offset, s.data(), s.size());
+        offset += s.size();
+        break;
+      }
+    }
+  }
   return {};
 }
 
