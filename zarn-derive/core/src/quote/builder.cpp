@@ -3,65 +3,23 @@
 
 namespace zarn::quote {
 
-Builder& Builder::ident_in_new_room(tokens::Str text, tokens::Span span) {
-  make_room();
-  return ident(text, span);
-}
-
-Builder& Builder::punct_in_new_room(tokens::Str marks) {
-  make_room(marks.size());
-  return punct(marks);
-}
-
-Builder& Builder::token_in_new_room(const Token& token) {
-  make_room();
-  return this->token(token);
+Builder& Builder::punct(tokens::Str marks) {
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const bool last = i + 1 == marks.size();
+    Token t;
+    t.text = marks.substr(i, 1);
+    t.spacing = last ? tokens::Spacing::Alone : tokens::Spacing::Joint;
+    out_.push(t);
+  }
+  return *this;
 }
 
 Builder& Builder::lifetime(const Lifetime& lt, const Lifetime& at) {
-  Token* apostrophe = slot();
-  *apostrophe = lt.apostrophe;
-  apostrophe->span = at.apostrophe.span;
-  Token* ident = slot();
-  *ident = lt.ident;
-  ident->span = at.ident.span;
-  return *this;
-}
-
-std::size_t Builder::open_group(Delimiter delimiter) {
-  Token* t = slot();
-  *t = internal::kMarkToken;
-  t->kind = tokens::Kind::Group;
-  t->delimiter = delimiter;
-  return static_cast<std::size_t>(t - out_.tokens.data());
-}
-
-void Builder::close_group(std::size_t at) {
-  out_.tokens[at].extent = static_cast<std::uint32_t>(size() - at - 1);
-}
-
-// A fixed amount of room, or what a long run of copied tokens needs: the
-// buffer's own growth keeps appending amortised, and giving the room back
-// (stream()) then costs nothing more than taking it again.
-void Builder::make_room(std::size_t n) {
-  constexpr std::size_t kRoom = 64;
-  out_.tokens.resize(size());
-  const std::size_t room = n > kRoom ? n : kRoom;
-  next_ = out_.tokens.extend(room);
-  end_ = next_ + room;
-}
-
-Builder& Builder::append(const Token* begin, const Token* end) {
-  const std::size_t n = static_cast<std::size_t>(end - begin);
-  if (n > static_cast<std::size_t>(end_ - next_)) {
-    // A run longer than the room left goes to the stream as it is, in one
-    // copy.
-    sync();
-    out_.append(begin, end);
-    return *this;
-  }
-  for (; begin != end; ++begin) *next_++ = *begin;
-  return *this;
+  Token apostrophe = lt.apostrophe;
+  apostrophe.span = at.apostrophe.span;
+  Token ident = lt.ident;
+  ident.span = at.ident.span;
+  return token(apostrophe).token(ident);
 }
 
 Builder& Builder::append_substituted(const Token* tokens, std::uint32_t first,
@@ -69,8 +27,8 @@ Builder& Builder::append_substituted(const Token* tokens, std::uint32_t first,
                                      const tokens::Substitution* subs,
                                      std::size_t n) {
   const std::size_t size = tokens::substituted_size(first, last, subs, n);
-  if (size > static_cast<std::size_t>(end_ - next_)) make_room(size);
-  next_ = tokens::copy_substituted(tokens, first, last, subs, n, next_);
+  Token* to = out_.tokens.extend(size);
+  tokens::copy_substituted(tokens, first, last, subs, n, to);
   return *this;
 }
 

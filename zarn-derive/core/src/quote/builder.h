@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "quote/rust.h"
 #include "syntax/tree.h"
@@ -28,27 +27,12 @@ struct Lifetime {
   bool operator==(const Lifetime&) const = default;
 };
 
-namespace internal {
-// What the calls below start a token from.
-inline constexpr Token kMarkToken{};
-inline constexpr Token kWordToken = [] {
-  Token t;
-  t.kind = tokens::Kind::Ident;
-  return t;
-}();
-}  // namespace internal
-
-// While a builder is alive, its stream is written only through it: it keeps
-// room at the end of the stream (uninitialised tokens past the ones written)
-// so that appending a token is a few stores rather than a call, and gives
-// the room back when destroyed. stream() gives the room back too, so the
-// stream is exact until the builder's next token. A token made in the room
-// is copied whole from a constant one and then given its own fields.
+// Appends to a stream that it does not own; the stream may be read, or
+// appended to directly, between the builder's calls.
 class Builder {
  public:
   // Appends to `out`, which must outlive the builder.
   explicit Builder(TokenStream& out) : out_(out) {}
-  ~Builder() { sync(); }
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
 
@@ -62,12 +46,7 @@ class Builder {
   // resolve to another generated token (`self` to its parameter) must carry
   // the same span at both ends.
   Builder& ident(tokens::Str text, tokens::Span span) {
-    if (next_ == end_) return ident_in_new_room(text, span);
-    Token* t = next_++;
-    *t = internal::kWordToken;
-    t->raw = text.size() > 2 && text[0] == 'r' && text[1] == '#';
-    t->span = span;
-    t->text = text;
+    out_.push(tokens::make_ident(text, span));
     return *this;
   }
 
@@ -75,20 +54,7 @@ class Builder {
   // "=>" or "&": every character but the last is joint to the next, the last
   // is alone. Separate marks take separate calls. Each token's text views its
   // character in `marks`, which must outlive the stream (a string literal).
-  Builder& punct(tokens::Str marks) {
-    if (marks.size() * sizeof(Token) > room_bytes()) {
-      return punct_in_new_room(marks);
-    }
-    const char* c = marks.data();
-    const char* const end = c + marks.size();
-    while (c != end) {
-      Token* t = next_++;
-      *t = internal::kMarkToken;
-      t->text = tokens::Str(c, 1);
-      if (++c != end) t->spacing = tokens::Spacing::Joint;
-    }
-    return *this;
-  }
+  Builder& punct(tokens::Str marks);
 
   // The tokens of `text`, a fixed run of Rust such as "-> Self" (see
   // quote/rust.h), every one with the call-site span. The compiler lexes the
@@ -97,11 +63,7 @@ class Builder {
   Builder& rust() {
     using Run = internal::RustRun<text>;
     static_assert(Run::size > 0, "a run of no tokens");
-    if (sizeof(Run::run.tokens) > room_bytes()) make_room(Run::size);
-    // A copy of a constant size: a few moves, no call.
-    std::memcpy(static_cast<void*>(next_), Run::run.tokens,
-                sizeof(Run::run.tokens));
-    next_ += Run::size;
+    out_.append(Run::run.tokens, Run::run.tokens + Run::size);
     return *this;
   }
 
@@ -119,17 +81,16 @@ class Builder {
 
   // A token taken as it stands, with its own span.
   Builder& token(const Token& token) {
-    if (next_ == end_) return token_in_new_room(token);
-    *next_++ = token;
+    out_.push(token);
     return *this;
   }
 
   // A delimited group whose contents are whatever `fill(*this)` appends.
   template <class Fill>
   Builder& group(Delimiter delimiter, Fill&& fill) {
-    const std::size_t at = open_group(delimiter);
+    const std::size_t at = out_.open_group(tokens::make_group(delimiter));
     fill(*this);
-    close_group(at);
+    out_.close_group(at);
     return *this;
   }
 
@@ -140,7 +101,10 @@ class Builder {
 
   // Tokens [begin, end) of a stream, whole token trees, as they are. They
   // must not lie in this builder's stream, which may move as it grows.
-  Builder& append(const Token* begin, const Token* end);
+  Builder& append(const Token* begin, const Token* end) {
+    out_.append(begin, end);
+    return *this;
+  }
 
   // Tokens [first, last) of `tokens` with the substitutions applied (see
   // tokens::copy_substituted); not from this builder's stream either.
@@ -150,23 +114,16 @@ class Builder {
 
   // Another stream's token trees as they are.
   Builder& append_stream(const TokenStream& stream) {
-    const Token* begin = stream.tokens.data();
-    return append(begin, begin + stream.size());
+    out_.append(stream);
+    return *this;
   }
 
-  // The stream, exactly the tokens written so far; it may be read or
-  // appended to directly until the builder's next token.
-  TokenStream& stream() {
-    sync();
-    return out_;
-  }
+  // The stream, the tokens written so far.
+  TokenStream& stream() { return out_; }
 
   // Tokens in the stream so far, the ones written before the builder
   // included.
-  std::size_t size() const {
-    return next_ ? static_cast<std::size_t>(next_ - out_.tokens.data())
-                 : out_.size();
-  }
+  std::size_t size() const { return out_.size(); }
 
   // Gives the tokens from index `from` on that carry the call-site span
   // (group delimiters included) the span `span`, so that an error in what
@@ -174,41 +131,7 @@ class Builder {
   Builder& place_since(std::size_t from, tokens::Span span);
 
  private:
-  // The slot for the next token, uninitialised.
-  Token* slot() {
-    if (next_ == end_) make_room();
-    return next_++;
-  }
-  // The room left, in bytes: a difference in tokens would divide by the
-  // token's size on every call.
-  std::size_t room_bytes() const {
-    return static_cast<std::size_t>(reinterpret_cast<const char*>(end_) -
-                                    reinterpret_cast<const char*>(next_));
-  }
-  // ident(), punct() and token() once the room has run out: they make room
-  // and call again. The calls that run once per token the derive emits test
-  // for the end of the room first and leave the rest to these, out of line,
-  // so that they need no registers saved (at -Og they stay calls).
-  Builder& ident_in_new_room(tokens::Str text, tokens::Span span);
-  Builder& punct_in_new_room(tokens::Str marks);
-  Builder& token_in_new_room(const Token& token);
-  // Writes a group header and returns its index, for close_group.
-  std::size_t open_group(Delimiter delimiter);
-  // Closes the group whose header is at `at`.
-  void close_group(std::size_t at);
-  // Adds room for at least `n` tokens at the end of the stream; next_ and
-  // end_ then span it. The room is uninitialised: every call above writes
-  // whole tokens.
-  void make_room(std::size_t n = 1);
-  // Gives the room back: the stream ends at the last token written.
-  void sync() {
-    if (next_) out_.tokens.resize(size());
-    next_ = end_ = nullptr;
-  }
-
   TokenStream& out_;
-  Token* next_ = nullptr;  // The next free slot in out_, or null.
-  Token* end_ = nullptr;   // The end of the room.
 };
 
 }  // namespace zarn::quote
