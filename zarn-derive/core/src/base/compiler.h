@@ -26,6 +26,24 @@
 #define ZARN_NOINLINE
 #endif
 
+// strlen that folds to a constant for a literal, at every optimisation level,
+// as std::char_traits<char>::length does (with the same builtin, in each of
+// the three standard libraries); <string> itself costs every unit of the
+// derive more to parse than most of its files.
+#if defined(__GNUC__) || defined(__clang__) || defined(_MSC_VER)
+#define ZARN_CONSTEXPR_STRLEN(s) __builtin_strlen(s)
+#else
+#define ZARN_CONSTEXPR_STRLEN(s) ::zarn::base::constexpr_strlen(s)
+#include <cstddef>
+namespace zarn::base {
+constexpr std::size_t constexpr_strlen(const char* s) {
+  std::size_t n = 0;
+  while (s[n] != '\0') ++n;
+  return n;
+}
+}  // namespace zarn::base
+#endif
+
 // Whether the core is built under AddressSanitizer (GCC, Clang and MSVC).
 #if defined(__SANITIZE_ADDRESS__)
 #define ZARN_ADDRESS_SANITIZER 1

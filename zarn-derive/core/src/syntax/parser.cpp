@@ -1,7 +1,7 @@
 // The parser's reading state and its error reporting.
 #include "syntax/parser.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <initializer_list>
 
 namespace zarn::syntax {
@@ -41,17 +41,8 @@ bool Parser::peek_group(Delimiter d, std::size_t n) const {
 }
 
 bool Parser::peek_word(tokens::Str word, std::size_t n) const {
-  // Token::is_word, with the characters compared here: the words are short,
-  // and a library comparison is several calls at -Og.
-  const Token* t = n == 0 ? peek() : peek(n);
-  if (!t || t->kind != tokens::Kind::Ident || t->raw ||
-      t->text.size() != word.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (t->text[i] != word[i]) return false;
-  }
-  return true;
+  const Token* t = peek(n);
+  return t && t->is_word(word);
 }
 
 bool Parser::peek_puncts(tokens::Str chars, std::size_t n) const {
@@ -207,17 +198,6 @@ tokens::Text describe(const Token& token) {
   }
 }
 
-namespace {
-
-// A word of up to eight characters as one integer, its first character in
-// the highest byte used: distinct words give distinct keys, since no
-// identifier contains NUL.
-constexpr std::uint64_t pack_word(tokens::Str word) {
-  std::uint64_t key = 0;
-  for (char c : word) key = key << 8 | static_cast<unsigned char>(c);
-  return key;
-}
-
 // The strict and reserved keywords, and `_`, which the parser handles where
 // it is a pattern or a type. `union`, `auto`, `macro_rules`, `raw` and `safe`
 // are contextual and remain identifiers. So do `async`, `await`, `dyn` and
@@ -226,80 +206,52 @@ constexpr std::uint64_t pack_word(tokens::Str word) {
 // compiler accepted it there. The parser reads them as keywords where they
 // start a construct (`dyn Trait`, `async { ... }`, `x.await`). `gen` is a
 // keyword only from the 2024 edition on.
-constexpr tokens::Str kKeywords[] = {
-    "Self",     "_",        "abstract", "as",    "become", "box",    "break",
-    "const",    "continue", "crate",    "do",    "else",   "enum",   "extern",
-    "false",    "final",    "fn",       "for",   "if",     "impl",   "in",
-    "let",      "loop",     "macro",    "match", "mod",    "move",   "mut",
-    "override", "priv",     "pub",      "ref",   "return", "self",   "static",
-    "struct",   "super",    "trait",    "true",  "type",   "typeof", "unsafe",
-    "unsized",  "use",      "virtual",  "where", "while",  "yield"};
+// The keywords by length, 1 to 8.
+constexpr tokens::Str kKeywords1[] = {"_"};
+constexpr tokens::Str kKeywords2[] = {"as", "do", "fn", "if", "in"};
+constexpr tokens::Str kKeywords3[] = {"box", "for", "let", "mod",
+                                      "mut", "pub", "ref", "use"};
+constexpr tokens::Str kKeywords4[] = {"Self", "else", "enum", "impl", "loop",
+                                      "move", "priv", "self", "true", "type"};
+constexpr tokens::Str kKeywords5[] = {"break", "const", "crate", "false",
+                                      "final", "macro", "match", "super",
+                                      "trait", "where", "while", "yield"};
+constexpr tokens::Str kKeywords6[] = {"become", "extern", "return", "static",
+                                      "struct", "typeof", "unsafe"};
+constexpr tokens::Str kKeywords7[] = {"unsized", "virtual"};
+constexpr tokens::Str kKeywords8[] = {"abstract", "continue", "override"};
 
-// The keywords packed, each in its own slot of a table indexed by the top
-// byte of key * kKeywordHash: one multiplication and one comparison decide.
-// kKeywordHash is an odd multiplier that gives every keyword a slot of its
-// own (the compiler checks it below); a change to the list may need another,
-// such as the next odd multiple of 0x9E3779B97F4A7C15 that passes.
-constexpr std::uint64_t kKeywordHash = 0x879fe2eedda0fec9ull;
-constexpr std::size_t keyword_slot(std::uint64_t key) {
-  return static_cast<std::size_t>((key * kKeywordHash) >> 56);
-}
-struct KeywordTable {
-  std::uint64_t slots[256];  // 0: no keyword has this slot.
-  bool perfect;
-};
-constexpr KeywordTable kKeywordTable = [] {
-  KeywordTable out{};
-  out.perfect = true;
-  for (tokens::Str word : kKeywords) {
-    const std::uint64_t key = pack_word(word);
-    std::uint64_t& slot = out.slots[keyword_slot(key)];
-    if (slot != 0) out.perfect = false;
-    slot = key;
+// Whether `word` is one of `keywords`, all of its length: the first
+// character tells most words apart.
+template <std::size_t N>
+bool one_of(tokens::Str word, const tokens::Str (&keywords)[N]) {
+  for (tokens::Str k : keywords) {
+    if (k[0] == word[0] && k == word) return true;
   }
-  return out;
-}();
-static_assert(kKeywordTable.perfect, "two keywords share a slot");
-
-// A keyword's first character as a bit: `a`-`z`, `S` and `_`, or 32 for any
-// other character, which starts no keyword.
-constexpr unsigned start_bit(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned>(c - 'a')
-         : c == 'S'           ? 26
-         : c == '_'           ? 27
-                              : 32;
+  return false;
 }
-
-// For each length up to eight, the first characters of the keywords of that
-// length: most identifiers the parser asks about (`name`, `u32`, `data`)
-// differ from every keyword there, which this small table tells without the
-// larger one above.
-struct KeywordStarts {
-  std::uint32_t by_size[9];
-};
-constexpr KeywordStarts kKeywordStarts = [] {
-  KeywordStarts out{};
-  for (tokens::Str word : kKeywords) {
-    out.by_size[word.size()] |= 1u << start_bit(word[0]);
-  }
-  return out;
-}();
-
-}  // namespace
 
 bool is_keyword(tokens::Str word) {
-  // Every keyword is one to eight characters long and starts with a
-  // lower-case letter, `S` or `_`; of those, only a few first characters
-  // start a keyword of a given length. That rejects type names (`Vec`, `T`)
-  // and most field names before any arithmetic. The parser asks this for
-  // most identifiers.
-  if (word.empty() || word.size() > 8) return false;
-  const unsigned bit = start_bit(word[0]);
-  if (bit == 32 || !(kKeywordStarts.by_size[word.size()] >> bit & 1)) {
-    return false;
+  switch (word.size()) {
+    case 1:
+      return one_of(word, kKeywords1);
+    case 2:
+      return one_of(word, kKeywords2);
+    case 3:
+      return one_of(word, kKeywords3);
+    case 4:
+      return one_of(word, kKeywords4);
+    case 5:
+      return one_of(word, kKeywords5);
+    case 6:
+      return one_of(word, kKeywords6);
+    case 7:
+      return one_of(word, kKeywords7);
+    case 8:
+      return one_of(word, kKeywords8);
+    default:
+      return false;
   }
-  const std::uint64_t key = pack_word(word);
-  return kKeywordTable.slots[keyword_slot(key)] == key;
 }
 
 }  // namespace zarn::syntax

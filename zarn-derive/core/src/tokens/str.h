@@ -13,6 +13,8 @@
 
 #include <cstddef>
 
+#include "base/compiler.h"
+
 namespace zarn::tokens {
 
 // std::move without <utility>.
@@ -36,7 +38,8 @@ class Str {
   constexpr Str(const char* data, std::size_t size)
       : data_(data), size_(size) {}
   // A NUL-terminated string, such as a literal.
-  constexpr Str(const char* s) : data_(s), size_(length(s)) {}  // NOLINT
+  constexpr Str(const char* s)  // NOLINT: converts like a std::string_view.
+      : data_(s), size_(ZARN_CONSTEXPR_STRLEN(s)) {}
   template <StringLike S>
   constexpr Str(const S& s) : data_(s.data()), size_(s.size()) {}  // NOLINT
 
@@ -86,13 +89,6 @@ class Str {
   }
 
  private:
-  // std::strlen, usable in constant expressions.
-  static constexpr std::size_t length(const char* s) {
-    std::size_t n = 0;
-    while (s[n] != '\0') ++n;
-    return n;
-  }
-
   const char* data_ = nullptr;
   std::size_t size_ = 0;
 };

@@ -51,11 +51,8 @@ struct Token {
     return kind == Kind::Group && delimiter == d;
   }
   // A keyword or a fixed word: a non-raw identifier with exactly this text.
-  // The first characters are compared before the rest: most words asked
-  // about differ from the token there, and this is asked very often.
   bool is_word(tokens::Str word) const {
-    return kind == Kind::Ident && !raw && text.size() == word.size() &&
-           !text.empty() && text[0] == word[0] && text == word;
+    return kind == Kind::Ident && !raw && text == word;
   }
 
   bool operator==(const Token&) const = default;
