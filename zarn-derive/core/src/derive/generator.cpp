@@ -34,10 +34,8 @@ Expansion panic(tokens::Text message) {
   return out;
 }
 
-// `'` + `extra` + n underscores + `zarn`: static text for n = 0 (no bound
-// lifetime of that form, the usual case), else stored in the arena.
+// `'` + `extra` + n underscores + `zarn`, written into the arena.
 tokens::Str lifetime_text(std::size_t n, bool extra, tokens::Arena& arena) {
-  if (n == 0) return extra ? "'_zarn" : "'zarn";
   const std::size_t underscores = n + (extra ? 1 : 0);
   const std::size_t size = 1 + underscores + 4;
   char* out = arena.allocate(size);

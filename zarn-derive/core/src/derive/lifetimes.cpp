@@ -27,52 +27,21 @@ bool is_lifetime_name(tokens::Str name) {
   return true;
 }
 
-// The substitutions of one copy, in token order: a few on the stack, more on
-// the heap (a type with dozens of lifetimes to replace).
-class Substitutions {
- public:
-  Substitutions() = default;
-  Substitutions(const Substitutions&) = delete;
-  Substitutions& operator=(const Substitutions&) = delete;
-  ~Substitutions() {
-    if (data_ != local_) delete[] data_;
-  }
-  void push(const tokens::Substitution& s) {
-    if (size_ == cap_) {
-      auto* grown = new tokens::Substitution[2 * cap_];
-      for (std::size_t i = 0; i < size_; ++i) grown[i] = data_[i];
-      if (data_ != local_) delete[] data_;
-      data_ = grown;
-      cap_ *= 2;
-    }
-    data_[size_++] = s;
-  }
-  const tokens::Substitution* data() const { return data_; }
-  std::size_t size() const { return size_; }
-
- private:
-  static constexpr std::size_t kLocal = 8;
-  tokens::Substitution local_[kLocal];
-  tokens::Substitution* data_ = local_;
-  std::size_t size_ = 0;
-  std::size_t cap_ = kLocal;
-};
-
 }  // namespace
 
 void ReplaceLifetime::append(quote::Builder& b, syntax::NodeId n,
                              syntax::NodeId skip) const {
   const tokens::Token with[2] = {replacement.apostrophe, replacement.ident};
-  Substitutions subs;
+  tokens::Buffer<tokens::Substitution> subs;
   for (syntax::NodeId i = n, end = tree.end(n); i < end; ++i) {
     const syntax::Node& node = tree.at(i);
     if (i == skip) {
-      subs.push({node.first, node.last, nullptr, 0});
+      subs.push_back({node.first, node.last, nullptr, 0});
       i = tree.end(i) - 1;
     } else if (node.kind == syntax::Kind::Lifetime &&
                tree.token(syntax::lifetime_ident(tree, i)).plain() ==
                    lifetime) {
-      subs.push({node.first, node.last, with, 2});
+      subs.push_back({node.first, node.last, with, 2});
     }
   }
   const syntax::Node& node = tree.at(n);

@@ -1,8 +1,6 @@
 // Building the structure description and writing match patterns.
 #include "derive/structure.h"
 
-#include <cstring>
-
 #include "syntax/views.h"
 #include "tokens/error.h"
 #include "tokens/str.h"
@@ -24,17 +22,9 @@ Span field_span(const Tree& tree, const FieldView& field) {
              : tokens::kCallSite;
 }
 
-// `__binding_<i>`: static text for the first ten, which most variants stay
-// within, else written straight into the arena.
+// `__binding_<i>`, written into the arena.
 tokens::Str binding_name(std::uint32_t i, tokens::Arena& arena) {
   constexpr tokens::Str kPrefix = "__binding_";
-  static constexpr char kFirstTen[] =
-      "__binding_0__binding_1__binding_2__binding_3__binding_4"
-      "__binding_5__binding_6__binding_7__binding_8__binding_9";
-  if (i < 10) {
-    return tokens::Str(kFirstTen + i * (kPrefix.size() + 1),
-                       kPrefix.size() + 1);
-  }
   char digits[10];
   std::size_t n = 0;
   do {
@@ -42,7 +32,7 @@ tokens::Str binding_name(std::uint32_t i, tokens::Arena& arena) {
     i /= 10;
   } while (i != 0);
   char* out = arena.allocate(kPrefix.size() + n);
-  std::memcpy(out, kPrefix.data(), kPrefix.size());
+  for (std::size_t k = 0; k < kPrefix.size(); ++k) out[k] = kPrefix[k];
   for (std::size_t k = 0; k < n; ++k) {
     out[kPrefix.size() + k] = digits[n - 1 - k];
   }
