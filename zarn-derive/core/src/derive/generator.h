@@ -8,15 +8,12 @@
 #include <cstdint>
 
 #include "derive/derive.h"
+#include "derive/ident_set.h"
 #include "derive/structure.h"
 #include "quote/builder.h"
 #include "syntax/tree.h"
 #include "syntax/views.h"
 #include "tokens/str.h"
-
-namespace zarn::syntax {
-class IdentSet;
-}  // namespace zarn::syntax
 
 namespace zarn::derive {
 

@@ -6,12 +6,9 @@
 
 #include <cstddef>
 
+#include "derive/ident_set.h"
 #include "syntax/tree.h"
 #include "tokens/str.h"
-
-namespace zarn::syntax {
-class IdentSet;
-}  // namespace zarn::syntax
 
 namespace zarn::derive {
 

@@ -7,58 +7,11 @@
 // or wrapped in place (Tree::set_kind, Tree::insert_parent), never parsed
 // twice.
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #include "base/compiler.h"
 #include "syntax/parse_internal.h"
 
 namespace zarn::syntax {
-
-// The invisible groups found not to hold a type: a set of token addresses,
-// open addressing with linear probing over a power-of-two table that is
-// never more than half full.
-struct GroupMemo {
-  const Token** slots = nullptr;
-  std::uint32_t mask = 0;  // Table size minus one; 0 before the first insert.
-  std::uint32_t count = 0;
-
-  static std::uint32_t hash(const Token* t) {
-    std::uint64_t x = reinterpret_cast<std::uintptr_t>(t);
-    return static_cast<std::uint32_t>((x * 0x9E3779B97F4A7C15ull) >> 32);
-  }
-  bool contains(const Token* t) const {
-    if (!slots) return false;
-    for (std::uint32_t i = hash(t) & mask;; i = (i + 1) & mask) {
-      if (slots[i] == t) return true;
-      if (!slots[i]) return false;
-    }
-  }
-  void insert(const Token* t) {
-    if (2 * (count + 1) > mask + 1) {
-      const std::uint32_t size = slots ? 2 * (mask + 1) : 16;
-      const Token** old = slots;
-      const std::uint32_t old_size = slots ? mask + 1 : 0;
-      slots = static_cast<const Token**>(std::calloc(size, sizeof(Token*)));
-      if (!slots) throw std::bad_alloc();
-      mask = size - 1;
-      count = 0;
-      for (std::uint32_t i = 0; i < old_size; ++i) {
-        if (old[i]) insert(old[i]);
-      }
-      std::free(old);
-    }
-    std::uint32_t i = hash(t) & mask;
-    while (slots[i]) i = (i + 1) & mask;
-    slots[i] = t;
-    ++count;
-  }
-};
-
-ParseState::~ParseState() {
-  if (not_types) std::free(not_types->slots);
-  delete not_types;
-}
 
 namespace internal {
 
@@ -320,8 +273,8 @@ ZARN_NOINLINE void parse_assoc_item(Parser& p, NodeId n) {
 // expression. A failed attempt leaves no nodes behind.
 ZARN_NOINLINE void parse_group_argument(Parser& p) {
   const Token* group = p.peek();
-  GroupMemo*& memo = p.state().not_types;
-  if (!memo || !memo->contains(group)) {
+  tokens::Set<const Token*>& not_types = p.state().not_types;
+  if (!not_types.contains(group)) {
     // The callers loop only while nothing has failed, so an error after this
     // point is the attempt's own.
     Parser attempt = p;
@@ -333,8 +286,7 @@ ZARN_NOINLINE void parse_group_argument(Parser& p) {
     }
     p.forget_error();
     p.tree().truncate(mark);
-    if (!memo) memo = new GroupMemo;
-    memo->insert(group);
+    not_types.insert(group);
   }
   Parser sub = p.take(1);
   parse_expr(sub);

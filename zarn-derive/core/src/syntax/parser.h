@@ -16,6 +16,7 @@
 
 #include "syntax/tree.h"
 #include "tokens/error.h"
+#include "tokens/set.h"
 #include "tokens/str.h"
 
 namespace zarn::syntax {
@@ -36,18 +37,15 @@ inline constexpr int kMaxNestingDepth = 64;
 // generic arguments (a `$t:ty` or a `$e:expr`), so that deciding between the
 // two is done once per group rather than once per enclosing attempt, which
 // would take time exponential in the nesting.
-struct GroupMemo;
 struct ParseState {
   ParseState() = default;
   ParseState(const ParseState&) = delete;
   ParseState& operator=(const ParseState&) = delete;
-  ~ParseState();
   int depth = 0;
   // The nodes go here; the cursor's tokens are this tree's tokens.
   Tree* tree = nullptr;
-  // The invisible groups found not to hold a type; made on first use, owned
-  // (defined with the generic-argument parser, which alone uses it).
-  GroupMemo* not_types = nullptr;
+  // The invisible groups found not to hold a type.
+  tokens::Set<const Token*> not_types;
   // The first error of the parse, shared by every parser over the input: once
   // one has failed, all of them have, and each returns at once.
   bool failed = false;
