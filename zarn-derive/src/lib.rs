@@ -2,11 +2,12 @@
 //! `zarn::Zarnable` for a struct or enum. The generator is written in C++
 //! (under `core/`); this crate registers the derive and carries tokens to it.
 
-// The bridge to the C++ core, the crate's only `unsafe`, is read in place
-// rather than as a module: a module of its own would cost every incremental
-// build of the derive one more codegen unit. The bridge tests include the same
-// file as a module of theirs, which is why its items are `pub(crate)`.
-include!("wire.rs");
+// The bridge to the C++ core, the crate's only `unsafe`. The bridge tests
+// include the same file as a module of theirs.
+mod wire;
+
+use proc_macro::TokenStream;
+use wire::{call, Op};
 
 /// Derives `zarn::Zarnable<'a>` for a struct or enum.
 ///

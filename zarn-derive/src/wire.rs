@@ -3,21 +3,11 @@
 // text arena (the form core/include/zarn/abi.h describes), handed to
 // `zarn_entry` once, and the answer is rebuilt into host tokens. Both walks
 // use explicit stacks, so nesting depth costs no native stack.
-//
-// This file is compiled in every user's build of the derive, with
-// incremental compilation in debug builds: there every standard module whose
-// generic or inline code it instantiates costs a codegen unit of its own, and
-// every type a Vec holds costs that Vec's code once more. So it keeps to one
-// way of doing each thing: a Vec for every growable buffer and few element
-// types, plain indexing of slices rather than of Vecs, `match` instead of
-// Option and Result adaptors, no closures, and formatting only where the
-// host's text is read and in the panic messages.
 
 use proc_macro::{
     token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
 };
-use std::borrow::Cow;
-use std::fmt;
+use std::fmt::Write as _;
 use std::os::raw::{c_char, c_void};
 use std::str::FromStr as _;
 
@@ -128,8 +118,8 @@ pub(crate) fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream
             op as u32,
             input_side.records.as_ptr(),
             input_side.records.len(),
-            input_side.text.0.as_ptr().cast(),
-            input_side.text.0.len(),
+            input_side.text.as_ptr().cast(),
+            input_side.text.len(),
             &mut out,
         )
     };
@@ -143,12 +133,7 @@ pub(crate) fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream
         let Some(message) = message else {
             malformed(0, "text pointer null")
         };
-        let message = String::from_utf8_lossy(message.as_slice());
-        let message: &str = match &message {
-            Cow::Borrowed(message) => message,
-            Cow::Owned(message) => message.as_str(),
-        };
-        panic!("{message}");
+        panic!("{}", String::from_utf8_lossy(&message));
     }
     // SAFETY: as above.
     let (records, text) = unsafe {
@@ -164,10 +149,10 @@ pub(crate) fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream
     let Some(text) = text else {
         malformed(0, "text pointer null")
     };
-    if std::str::from_utf8(text.as_slice()).is_err() {
+    if std::str::from_utf8(&text).is_err() {
         malformed(0, "text arena is not UTF-8");
     }
-    input_side.rebuild(records.as_mut_slice(), text.as_slice(), whole)
+    input_side.rebuild(&mut records, &text, whole)
 }
 
 /// Rebuilds a deliberately malformed answer, the `case`-th of a few faults
@@ -195,50 +180,39 @@ pub(crate) fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
     side.rebuild(&mut [record], b"ab", None)
 }
 
-// The answer is copied out element by element rather than viewed as a slice:
-// the copy instantiates only what the shim's own Vecs already use, where a
-// slice over foreign memory brings in the standard checks of
-// `slice::from_raw_parts`.
-
-/// The `n` records at `ptr`, or None when `ptr` is null or misaligned (and
-/// `n` is not 0).
+/// A copy of the `n` records at `ptr`, or None when `ptr` is null or
+/// misaligned (and `n` is not 0).
 ///
 /// # Safety
 /// Unless null or misaligned, `ptr` points to `n` initialised records that
 /// stay alive and unchanged during the call.
 unsafe fn copy_records(ptr: *const RawToken, n: usize) -> Option<Vec<RawToken>> {
-    let address = ptr as usize;
-    // Alignments are powers of two.
-    if n != 0 && (address == 0 || address & (std::mem::align_of::<RawToken>() - 1) != 0) {
+    if n == 0 {
+        return Some(Vec::new());
+    }
+    if ptr.is_null() || !ptr.is_aligned() {
         return None;
     }
-    let mut records = Vec::with_capacity(n);
-    let mut i = 0;
-    while i < n {
-        // SAFETY: i < n, and the caller keeps the n records valid.
-        records.push(unsafe { *ptr.add(i) });
-        i += 1;
-    }
-    Some(records)
+    // SAFETY: the caller keeps the n records valid; `ptr` is non-null and
+    // aligned.
+    Some(unsafe { std::slice::from_raw_parts(ptr, n) }.to_vec())
 }
 
-/// The `n` bytes at `ptr`, or None when `ptr` is null (and `n` is not 0).
+/// A copy of the `n` bytes at `ptr`, or None when `ptr` is null (and `n` is
+/// not 0).
 ///
 /// # Safety
 /// Unless null, `ptr` points to `n` initialised bytes that stay alive and
 /// unchanged during the call.
 unsafe fn copy_bytes(ptr: *const c_char, n: usize) -> Option<Vec<u8>> {
-    if n != 0 && ptr as usize == 0 {
+    if n == 0 {
+        return Some(Vec::new());
+    }
+    if ptr.is_null() {
         return None;
     }
-    let mut bytes = Vec::with_capacity(n);
-    let mut i = 0;
-    while i < n {
-        // SAFETY: as for copy_records; bytes have no alignment requirement.
-        bytes.push(unsafe { *ptr.add(i) } as u8);
-        i += 1;
-    }
-    Some(bytes)
+    // SAFETY: as for copy_records; bytes have no alignment requirement.
+    Some(unsafe { std::slice::from_raw_parts(ptr.cast::<u8>(), n) }.to_vec())
 }
 
 fn malformed(index: usize, what: &str) -> ! {
@@ -246,10 +220,7 @@ fn malformed(index: usize, what: &str) -> ! {
 }
 
 fn too_large() -> ! {
-    // An argument, as in every other message of the shim: a message without
-    // one would instantiate one more piece of the formatting machinery.
-    let limit = "4 GiB";
-    panic!("zarn-derive: the item is too large for the C++ core (over {limit} of tokens or text)")
+    panic!("zarn-derive: the item is too large for the C++ core (over 4 GiB of tokens or text)")
 }
 
 /// What a span handle stands for: its span and, for the handle of a whole
@@ -267,52 +238,6 @@ const NO_RECORD: u32 = u32::MAX;
 /// leaves 0: marks a record whose whole token tree repeats an input tree
 /// (see `Flattened::mark_unchanged`).
 const UNCHANGED: u16 = 1;
-
-/// The text arena of the input: the host writes an identifier's or a
-/// literal's text straight into it through `fmt::Write`.
-struct Arena(Vec<u8>);
-
-impl fmt::Write for Arena {
-    fn write_str(&mut self, s: &str) -> fmt::Result {
-        let bytes = s.as_bytes();
-        self.0.reserve(bytes.len());
-        let mut i = 0;
-        while i < bytes.len() {
-            self.0.push(bytes[i]);
-            i += 1;
-        }
-        Ok(())
-    }
-
-    // The two provided methods are written out as well: the defaults would
-    // instantiate the standard UTF-8 encoder and the formatting fast path in
-    // this crate, though the host writes identifiers and literals as whole
-    // strings.
-    fn write_char(&mut self, c: char) -> fmt::Result {
-        let code = c as u32;
-        let bytes = &mut self.0;
-        if code < 0x80 {
-            bytes.push(code as u8);
-        } else if code < 0x800 {
-            bytes.push(0xC0 | (code >> 6) as u8);
-            bytes.push(0x80 | (code & 0x3F) as u8);
-        } else if code < 0x1_0000 {
-            bytes.push(0xE0 | (code >> 12) as u8);
-            bytes.push(0x80 | ((code >> 6) & 0x3F) as u8);
-            bytes.push(0x80 | (code & 0x3F) as u8);
-        } else {
-            bytes.push(0xF0 | (code >> 18) as u8);
-            bytes.push(0x80 | ((code >> 12) & 0x3F) as u8);
-            bytes.push(0x80 | ((code >> 6) & 0x3F) as u8);
-            bytes.push(0x80 | (code & 0x3F) as u8);
-        }
-        Ok(())
-    }
-
-    fn write_fmt(&mut self, args: fmt::Arguments<'_>) -> fmt::Result {
-        fmt::write(self, args)
-    }
-}
 
 /// A group being read by `flatten`: its contents still to read and the
 /// index of its header record (`usize::MAX` for the input stream itself).
@@ -336,7 +261,8 @@ struct Flattened {
     records: Vec<RawToken>,
     /// The host's token tree of each record, at the same index.
     trees: Vec<TokenTree>,
-    text: Arena,
+    /// The texts of identifiers and literals, which records point into.
+    text: String,
     /// Indexed by span handle; 0 is the call site.
     origins: Vec<Origin>,
 }
@@ -351,7 +277,7 @@ impl Flattened {
         Flattened {
             records: Vec::with_capacity(256),
             trees: Vec::with_capacity(256),
-            text: Arena(Vec::with_capacity(2048)),
+            text: String::with_capacity(2048),
             origins,
         }
     }
@@ -368,10 +294,11 @@ impl Flattened {
     }
 
     /// Appends the token tree's text to the arena and returns (start, len).
-    fn write_text(&mut self, tree: &dyn fmt::Display) -> (u32, u32) {
-        let start = self.text.0.len();
-        let _ = fmt::write(&mut self.text, format_args!("{tree}"));
-        let end = self.text.0.len();
+    fn write_text(&mut self, tree: &dyn std::fmt::Display) -> (u32, u32) {
+        let start = self.text.len();
+        // Writing to a String cannot fail.
+        let _ = write!(self.text, "{tree}");
+        let end = self.text.len();
         if end > u32::MAX as usize {
             too_large();
         }
@@ -386,7 +313,7 @@ impl Flattened {
         });
         while !stack.is_empty() {
             let top = stack.len() - 1;
-            let open = &mut stack.as_mut_slice()[top];
+            let open = &mut stack[top];
             let tree = match open.rest.next() {
                 Some(tree) => tree,
                 None => {
@@ -397,7 +324,7 @@ impl Flattened {
                         if extent > u32::MAX as usize {
                             too_large();
                         }
-                        self.records.as_mut_slice()[header].a = extent as u32;
+                        self.records[header].a = extent as u32;
                     }
                     continue;
                 }
@@ -409,19 +336,15 @@ impl Flattened {
                 kind: 0,
                 flags: 0,
                 reserved: 0,
-                span: 0,
+                span: self.handle(tree.span(), index),
                 a: 0,
                 b: 0,
                 c: 0,
             };
-            record.span = self.handle(tree.span(), index);
             let contents = match &tree {
                 TokenTree::Ident(ident) => {
                     let (start, len) = self.write_text(ident);
-                    let text = self.text.0.as_slice();
-                    let raw = len >= 2
-                        && text[start as usize] == b'r'
-                        && text[start as usize + 1] == b'#';
+                    let raw = self.text[start as usize..].starts_with("r#");
                     record.kind = KIND_IDENT;
                     record.flags = if raw { FLAG_RAW } else { 0 };
                     record.a = start;
@@ -430,10 +353,9 @@ impl Flattened {
                 }
                 TokenTree::Punct(punct) => {
                     record.kind = KIND_PUNCT;
-                    record.flags = if matches!(punct.spacing(), Spacing::Joint) {
-                        FLAG_JOINT
-                    } else {
-                        0
+                    record.flags = match punct.spacing() {
+                        Spacing::Joint => FLAG_JOINT,
+                        Spacing::Alone => 0,
                     };
                     record.a = punct.as_char() as u32;
                     None
@@ -473,19 +395,8 @@ impl Flattened {
     /// flags, span handle, text or character, extent and delimiter spans),
     /// if any.
     fn same_as_input(&self, r: &RawToken, text: &[u8]) -> Option<usize> {
-        // Written as plain comparisons and indexing: this runs for every
-        // output token in unoptimised builds.
-        let origins: &[Origin] = &self.origins;
-        let records: &[RawToken] = &self.records;
-        let handle = r.span as usize;
-        if handle >= origins.len() {
-            return None;
-        }
-        let k = origins[handle].record as usize;
-        if k >= records.len() {
-            return None;
-        }
-        let input = &records[k];
+        let k = self.origins.get(r.span as usize)?.record as usize;
+        let input = self.records.get(k)?;
         if input.kind != r.kind || input.flags != r.flags {
             return None;
         }
@@ -494,24 +405,13 @@ impl Flattened {
                 // The input's text is a whole token of a UTF-8 arena, so
                 // equal bytes are also an output range at character
                 // boundaries.
-                let (start, len) = (r.a as usize, r.b as usize);
-                let (in_start, in_len) = (input.a as usize, input.b as usize);
-                let arena = self.text.0.as_slice();
-                let mut same = len == in_len && start <= text.len() && len <= text.len() - start;
-                let mut j = 0;
-                while same && j < len {
-                    same = text[start + j] == arena[in_start + j];
-                    j += 1;
-                }
-                same
+                let output = range(text, r.a as usize, r.b as usize);
+                let original = range(self.text.as_bytes(), input.a as usize, input.b as usize);
+                output.is_some() && output == original
             }
             _ => input.a == r.a && input.b == r.b && input.c == r.c,
         };
-        if same {
-            Some(k)
-        } else {
-            None
-        }
+        same.then_some(k)
     }
 
     /// Marks with UNCHANGED each output record whose whole token tree
@@ -523,13 +423,8 @@ impl Flattened {
         // The run and the counterpart (usize::MAX for none) of records[i + 1].
         let mut run = 0;
         let mut next = usize::MAX;
-        let mut i = records.len();
-        while i > 0 {
-            i -= 1;
-            let here = match self.same_as_input(&records[i], text) {
-                Some(k) => k,
-                None => usize::MAX,
-            };
+        for i in (0..records.len()).rev() {
+            let here = self.same_as_input(&records[i], text).unwrap_or(usize::MAX);
             run = if here == usize::MAX {
                 0
             } else if next != usize::MAX && next == here + 1 {
@@ -550,7 +445,7 @@ impl Flattened {
         // repeat the first input record (unless the answer is empty).
         records.len() == self.records.len()
             && run == records.len()
-            && (next == 0 || matches!(records, []))
+            && (next == 0 || records.is_empty())
     }
 
     /// Rebuilds the core's answer, checking every record against the arena,
@@ -569,11 +464,6 @@ impl Flattened {
             }
         }
         let records: &[RawToken] = records;
-        let origins: &[Origin] = &self.origins;
-        let trees: &[TokenTree] = &self.trees;
-        // The loop is written with plain indexing and locals rather than
-        // iterator and Option adaptors: proc macros run unoptimised in debug
-        // builds, where every adaptor is a call.
         let root = Frame {
             trees: Vec::new(),
             end: records.len(),
@@ -588,7 +478,7 @@ impl Flattened {
         while i < records.len() {
             while i == frame_end && stack.len() > 1 {
                 close(&mut stack);
-                frame_end = stack.as_slice()[stack.len() - 1].end;
+                frame_end = stack[stack.len() - 1].end;
             }
             let r = &records[i];
             let extent = if r.kind == KIND_GROUP {
@@ -599,32 +489,21 @@ impl Flattened {
             if extent > frame_end - i - 1 {
                 malformed(i, "group extends past its parent");
             }
-            if r.span as usize >= origins.len() {
-                malformed(i, "unknown span handle");
-            }
-            let origin = &origins[r.span as usize];
             if reusing && r.reserved == UNCHANGED {
                 // Marked only with a counterpart, so the handle names a record.
+                let record = self.origins[r.span as usize].record as usize;
                 let top = stack.len() - 1;
-                stack.as_mut_slice()[top]
-                    .trees
-                    .push(trees[origin.record as usize].clone());
+                stack[top].trees.push(self.trees[record].clone());
                 i += 1 + extent;
                 continue;
             }
-            let span = origin.span;
+            let span = self.span(r.span, i);
             let tree = match r.kind {
                 KIND_IDENT => {
                     let s = text_of(text, r, i);
                     if r.flags & FLAG_RAW != 0 {
-                        if !matches!(s.as_bytes(), [b'r', b'#', ..]) {
-                            malformed(i, "raw identifier without `r#`");
-                        }
-                        // `r#` is ASCII, so what follows it is valid text of
-                        // its own.
-                        let plain = match text_at(text, r.a as usize + 2, r.b as usize - 2) {
-                            Some(plain) => plain,
-                            None => malformed(i, "raw identifier without `r#`"),
+                        let Some(plain) = s.strip_prefix("r#") else {
+                            malformed(i, "raw identifier without `r#`")
                         };
                         TokenTree::Ident(Ident::new_raw(plain, span))
                     } else {
@@ -647,11 +526,8 @@ impl Flattened {
                 }
                 KIND_LITERAL => {
                     let s = text_of(text, r, i);
-                    let mut literal = match Literal::from_str(s) {
-                        Ok(literal) => literal,
-                        Err(_) => {
-                            panic!("zarn-derive: the C++ core produced an invalid literal `{s}`")
-                        }
+                    let Ok(mut literal) = Literal::from_str(s) else {
+                        panic!("zarn-derive: the C++ core produced an invalid literal `{s}`")
                     };
                     literal.set_span(span);
                     TokenTree::Literal(literal)
@@ -677,7 +553,7 @@ impl Flattened {
                 _ => malformed(i, "unknown kind"),
             };
             let top = stack.len() - 1;
-            stack.as_mut_slice()[top].trees.push(tree);
+            stack[top].trees.push(tree);
             i += 1;
         }
         while stack.len() > 1 {
@@ -686,6 +562,15 @@ impl Flattened {
         match stack.pop() {
             Some(root) => root.trees.into_iter().collect(),
             None => TokenStream::new(),
+        }
+    }
+
+    /// The host's span for span handle `handle` of output record `i`: the
+    /// one place where a handle becomes a span.
+    fn span(&self, handle: u32, i: usize) -> Span {
+        match self.origins.get(handle as usize) {
+            Some(origin) => origin.span,
+            None => malformed(i, "unknown span handle"),
         }
     }
 }
@@ -697,9 +582,7 @@ fn close(stack: &mut Vec<Frame>) {
         let mut group = Group::new(frame.delimiter, frame.trees.into_iter().collect());
         group.set_span(frame.span);
         let top = stack.len() - 1;
-        stack.as_mut_slice()[top]
-            .trees
-            .push(TokenTree::Group(group));
+        stack[top].trees.push(TokenTree::Group(group));
     }
 }
 
@@ -712,44 +595,20 @@ fn text_of<'t>(text: &'t [u8], r: &RawToken, i: usize) -> &'t str {
     }
 }
 
+/// The `len` bytes of `text` from `start`, if they are in range.
+fn range(text: &[u8], start: usize, len: usize) -> Option<&[u8]> {
+    text.get(start..start.checked_add(len)?)
+}
+
 /// The `len` bytes of the UTF-8 arena `text` from `start`, if they are in
-/// range and start and end at character boundaries. A range of valid UTF-8 is
-/// valid UTF-8 exactly when both its ends are boundaries, so the decoder's
-/// check of the range is the boundary check; it costs the shim less than
-/// `str::get`, which instantiates the generic string slicing.
+/// range and start and end at character boundaries (a range of valid UTF-8
+/// is valid UTF-8 exactly when both its ends are boundaries).
 fn text_at(text: &[u8], start: usize, len: usize) -> Option<&str> {
-    if start > text.len() || len > text.len() - start {
-        return None;
-    }
-    std::str::from_utf8(&text[start..start + len]).ok()
+    std::str::from_utf8(range(text, start, len)?).ok()
 }
 
 /// Whether `c` is one of the host's punctuation characters, the only ones
-/// `Punct::new` takes. A `match` rather than a table by code, which would be
-/// one more constant for every build of the derive to evaluate.
+/// `Punct::new` takes.
 fn is_host_punct(c: u8) -> bool {
-    matches!(
-        c,
-        b'=' | b'<'
-            | b'>'
-            | b'!'
-            | b'~'
-            | b'+'
-            | b'-'
-            | b'*'
-            | b'/'
-            | b'%'
-            | b'^'
-            | b'&'
-            | b'|'
-            | b'@'
-            | b'.'
-            | b','
-            | b';'
-            | b':'
-            | b'#'
-            | b'$'
-            | b'?'
-            | b'\''
-    )
+    b"=<>!~+-*/%^&|@.,;:#$?'".contains(&c)
 }
