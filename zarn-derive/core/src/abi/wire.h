@@ -14,21 +14,7 @@
 
 namespace zarn::abi {
 
-// Whether `c` is a punctuation character the host accepts in a Punct: one
-// load from a table of the ASCII codes.
-struct HostPunctTable {
-  bool accepts[128] = {};
-  constexpr HostPunctTable() {
-    for (const char* c = "=<>!~+-*/%^&|@.,;:#$?'"; *c != '\0'; ++c) {
-      accepts[static_cast<unsigned char>(*c)] = true;
-    }
-  }
-};
-inline constexpr HostPunctTable kHostPunct;
-inline bool is_host_punct(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return u < 128 && kHostPunct.accepts[u];
-}
+using tokens::is_host_punct;
 
 // Decodes `n` records into `out` (replaced; reserved once, no allocation per
 // token). Identifier and literal texts view `text`, which must outlive `out`.

@@ -42,10 +42,6 @@ bool is_hex(char c) {
          (c >= 'A' && c <= 'F');
 }
 
-bool is_punct_char(char c) {
-  return c != '\0' && std::strchr(";,.@#~?:$=!<>-&|+*/^%", c) != nullptr;
-}
-
 class Lexer {
  public:
   Lexer(std::string_view source, tokens::Arena& arena, LexResult& out)
@@ -217,7 +213,8 @@ void Lexer::run() {
       open_group(static_cast<char>(c));
     } else if (c == ')' || c == ']' || c == '}') {
       close_group(static_cast<char>(c));
-    } else if (is_punct_char(static_cast<char>(c))) {
+    } else if (tokens::is_host_punct(static_cast<char>(c))) {
+      // Every one but `'`, which lifetime_or_char() took above.
       push_punct(static_cast<char>(c), pos_);
       ++pos_;
     } else {

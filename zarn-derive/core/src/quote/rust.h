@@ -37,12 +37,7 @@ consteval bool is_word_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
          (c >= '0' && c <= '9') || c == '_';
 }
-consteval bool is_mark(char c) {
-  for (const char* m = "=<>!~+-*/%^&|@.,;:#$?'"; *m != '\0'; ++m) {
-    if (*m == c) return true;
-  }
-  return false;
-}
+consteval bool is_mark(char c) { return tokens::is_host_punct(c); }
 consteval tokens::Delimiter opener(char c) {
   return c == '('   ? tokens::Delimiter::Parenthesis
          : c == '[' ? tokens::Delimiter::Bracket

@@ -69,6 +69,27 @@ inline Token make_ident(tokens::Str text, Span span = kCallSite) {
   return t;
 }
 
+// The punctuation characters the host accepts in a Punct, the one list of
+// them: the wire checks both directions against it, the lexer and the fixed
+// runs of quote/rust.h make Puncts only of these.
+inline constexpr char kHostPunctuation[] = "=<>!~+-*/%^&|@.,;:#$?'";
+
+struct HostPunctTable {
+  bool accepts[128] = {};
+  constexpr HostPunctTable() {
+    for (const char* c = kHostPunctuation; *c != '\0'; ++c) {
+      accepts[static_cast<unsigned char>(*c)] = true;
+    }
+  }
+};
+inline constexpr HostPunctTable kHostPunctTable;
+
+// Whether `c` is in kHostPunctuation.
+constexpr bool is_host_punct(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u < 128 && kHostPunctTable.accepts[u];
+}
+
 // One static character per printable ASCII mark, so a Punct's text can view
 // it without an arena.
 inline constexpr char kAsciiMarks[] =
