@@ -295,17 +295,6 @@ bool is_manual_attribute(const Tree& t, NodeId attr) {
 
 }  // namespace
 
-syntax::TokenIndex param_ident(const Tree& t, NodeId param) {
-  switch (t.kind(param)) {
-    case Kind::TypeParam:
-      return syntax::type_param(t, param).ident;
-    case Kind::ConstParam:
-      return syntax::const_param(t, param).ident;
-    default:
-      return syntax::kNoToken;
-  }
-}
-
 Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
   Prepared prep;
   prep.tree = &tree;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "derive/derive.h"
+#include "derive/expansion.h"
 #include "derive/ident_set.h"
 #include "derive/structure.h"
 #include "quote/builder.h"
@@ -74,10 +74,6 @@ struct Prepared {
   // leading underscores that keep it apart from every type parameter.
   tokens::Str callback_param;
 };
-
-// The identifier of a type or const parameter, or kNoToken for a lifetime
-// parameter.
-syntax::TokenIndex param_ident(const syntax::Tree& tree, syntax::NodeId param);
 
 // Prepares the derive input at node 0 of `tree` and returns one impl, the
 // multiple-lifetime error's compile-error tokens, or a panic (a union, a

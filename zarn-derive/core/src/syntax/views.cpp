@@ -175,6 +175,17 @@ ConstParamView const_param(const Tree& t, NodeId n) {
   return v;
 }
 
+TokenIndex param_ident(const Tree& t, NodeId param) {
+  switch (t.kind(param)) {
+    case Kind::TypeParam:
+      return type_param(t, param).ident;
+    case Kind::ConstParam:
+      return const_param(t, param).ident;
+    default:
+      return kNoToken;
+  }
+}
+
 WhereClauseView where_clause(const Tree& t, NodeId n) {
   WhereClauseView v;
   v.where_token = t.at(n).first;

@@ -109,6 +109,10 @@ struct ConstParamView {
 };
 ConstParamView const_param(const Tree& t, NodeId n);
 
+// The identifier of a type or const parameter, or kNoToken for a lifetime
+// parameter.
+TokenIndex param_ident(const Tree& t, NodeId param);
+
 struct WhereClauseView {
   TokenIndex where_token = kNoToken;
   Range predicates;  // PredicateLifetime, PredicateType.
