@@ -22,13 +22,7 @@ tokens::Text concat(std::initializer_list<tokens::Str> pieces) {
 // take.
 const Token kEmptyToken{};
 
-const Token* Parser::peek(std::size_t n) const {
-  const Token* t = pos_;
-  for (; t != end_ && n > 0; --n) {
-    t += 1 + (t->kind == tokens::Kind::Group ? t->extent : 0);
-  }
-  return t != end_ ? t : nullptr;
-}
+const Token* Parser::peek(std::size_t n) const { return cursor_.peek(n); }
 
 bool Parser::peek_punct(char c, std::size_t n) const {
   const Token* t = peek(n);
@@ -41,17 +35,17 @@ bool Parser::peek_group(Delimiter d, std::size_t n) const {
 }
 
 bool Parser::peek_word(tokens::Str word, std::size_t n) const {
-  const Token* t = peek(n);
+  const Token* t = n == 0 ? peek() : peek(n);
   return t && t->is_word(word);
 }
 
 bool Parser::peek_puncts(tokens::Str chars, std::size_t n) const {
   // Punctuation is never a group, so the run's tokens are adjacent. Most
   // runs asked about are not there, which the first token tells.
-  const Token* t = n == 0 ? pos_ : peek(n);
+  const Token* t = n == 0 ? peek() : peek(n);
   if (!t) return false;
   for (std::size_t i = 0; i < chars.size(); ++i, ++t) {
-    if (t == end_ || !t->is_punct(chars[i])) return false;
+    if (t == cursor_.end() || !t->is_punct(chars[i])) return false;
     if (i + 1 < chars.size() && t->spacing != tokens::Spacing::Joint) {
       return false;
     }
@@ -74,13 +68,13 @@ bool Parser::peek_lifetime(std::size_t n) const {
   }
   // A `'` is a token of its own, so the identifier is the next one.
   return t->is_punct('\'') && t->spacing == tokens::Spacing::Joint &&
-         t + 1 != end_ && t[1].is_ident();
+         t + 1 != cursor_.end() && t[1].is_ident();
 }
 
 const Token& Parser::bump() {
-  const Token* t = pos_;
-  if (t == end_) return fail_at_end();
-  pos_ += 1 + (t->kind == tokens::Kind::Group ? t->extent : 0);
+  if (cursor_.at_end()) return fail_at_end();
+  const Token* t = cursor_.position();
+  cursor_.advance();
   return *t;
 }
 
@@ -91,7 +85,7 @@ const Token& Parser::fail_at_end() {
 
 const Token& Parser::expect_punct(char c) {
   if (failed()) return kEmptyToken;
-  if (peek_punct(c)) return *pos_++;  // Never a group.
+  if (peek_punct(c)) return bump();
   fail_expected(concat({"`", tokens::Str(&c, 1), "`"}));
   return kEmptyToken;
 }
@@ -99,7 +93,8 @@ const Token& Parser::expect_punct(char c) {
 void Parser::expect_puncts2(tokens::Str two) {
   if (failed()) return;
   if (peek_puncts(two)) {
-    pos_ += 2;
+    cursor_.advance();
+    cursor_.advance();
     return;
   }
   fail_expected(concat({"`", two, "`"}));
@@ -107,14 +102,14 @@ void Parser::expect_puncts2(tokens::Str two) {
 
 const Token& Parser::expect_word(tokens::Str word) {
   if (failed()) return kEmptyToken;
-  if (peek_word(word)) return *pos_++;
+  if (peek_word(word)) return bump();
   fail_expected(concat({"`", word, "`"}));
   return kEmptyToken;
 }
 
 const Token& Parser::expect_ident() {
   if (failed()) return kEmptyToken;
-  if (peek_ident()) return *pos_++;
+  if (peek_ident()) return bump();
   fail_expected("identifier");
   return kEmptyToken;
 }
@@ -128,23 +123,23 @@ const Token& Parser::expect_group(Delimiter d) {
 }
 
 Parser Parser::group(const Token& header) const {
-  // The header may be a copy of the one in the buffer that pos_ walks; its
-  // contents follow the original header there. Find it by the contents'
-  // extent: the caller just took it, so it sits right before the position.
+  // The header may be a copy of the one in the buffer that the cursor
+  // walks; its contents follow the original header there. Find them by
+  // their extent: the caller just took the group, so they end right before
+  // the position.
+  const Token* end = cursor_.position();
+  const Token* begin = header.kind == tokens::Kind::Group && !failed()
+                           ? end - header.extent
+                           : end;
   Parser inner = *this;
-  inner.end_span_ = header.span_close;
-  if (header.kind == tokens::Kind::Group && !failed()) {
-    inner.pos_ = pos_ - header.extent;
-  }
-  inner.end_ = pos_;
+  inner.cursor_ = Cursor(begin, end, header.span_close);
   return inner;
 }
 
 Parser Parser::take(std::size_t n) {
   Parser inner = *this;
-  for (std::size_t i = 0; i < n && pos_ != end_; ++i) bump();
-  inner.end_ = pos_;
-  inner.end_span_ = span();
+  for (std::size_t i = 0; i < n && !at_end(); ++i) bump();
+  inner.cursor_ = Cursor(inner.cursor_.position(), cursor_.position(), span());
   return inner;
 }
 

@@ -55,20 +55,22 @@ struct ParseState {
 class Parser {
  public:
   Parser(Cursor cursor, ParseState* state)
-      : pos_(cursor.position()),
-        end_(cursor.end()),
-        end_span_(cursor.end_span()),
-        state_(state),
-        tree_(state->tree) {}
+      : cursor_(cursor), state_(state), tree_(state->tree) {}
 
   // --- Looking ahead (never fails) ---------------------------------------
   // The parser asks these for almost every token, several times. The forms
   // without a distance read the current token only and are small enough to
   // be inlined at every optimisation level; the others walk the siblings.
-  bool at_end() const { return pos_ == end_; }
-  const Token* peek() const { return pos_ != end_ ? pos_ : nullptr; }
+  bool at_end() const { return cursor_.at_end(); }
+  const Token* peek() const {
+    return cursor_.at_end() ? nullptr : cursor_.position();
+  }
+  // The token tree n siblings ahead, or null past the end.
   const Token* peek(std::size_t n) const;
-  bool peek_punct(char c) const { return pos_ != end_ && pos_->is_punct(c); }
+  bool peek_punct(char c) const {
+    const Token* t = peek();
+    return t && t->is_punct(c);
+  }
   bool peek_punct(char c, std::size_t n) const;
   // A run of punctuation such as "::", "->", "..=": every character but the
   // last joint to the next.
@@ -79,15 +81,16 @@ class Parser {
   // `'` joint to an identifier.
   bool peek_lifetime(std::size_t n = 0) const;
   bool peek_group(Delimiter d) const {
-    return pos_ != end_ && pos_->is_group(d);
+    const Token* t = peek();
+    return t && t->is_group(d);
   }
   bool peek_group(Delimiter d, std::size_t n) const;
   // The span of the current token, or the end span at the end.
-  Span span() const { return pos_ != end_ ? pos_->span : end_span_; }
-  Cursor cursor() const { return Cursor(pos_, end_, end_span_); }
+  Span span() const { return cursor_.span(); }
+  Cursor cursor() const { return cursor_; }
   // The index of the token at the parser's position (at the end: of the
   // token after the run).
-  TokenIndex index() const { return tree_->index_of(pos_); }
+  TokenIndex index() const { return tree_->index_of(cursor_.position()); }
 
   // --- Nodes -----------------------------------------------------------------
   Tree& tree() const { return *tree_; }
@@ -176,11 +179,9 @@ class Parser {
   // bump() at the end: records "unexpected end of input".
   const Token& fail_at_end();
 
-  // The run of sibling token trees [pos_, end_), and the span to blame when
+  // The run of sibling token trees still to read, and the span to blame when
   // it ends too early.
-  const Token* pos_;
-  const Token* end_;
-  Span end_span_;
+  Cursor cursor_;
   ParseState* state_;
   Tree* tree_;  // state_->tree, which is set before any parser is made.
 };
