@@ -16,6 +16,15 @@
 #define ZARN_EXPORT
 #endif
 
+// Inlines a function at every optimisation level, -Og included.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define ZARN_ALWAYS_INLINE __forceinline
+#elif defined(__GNUC__)
+#define ZARN_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define ZARN_ALWAYS_INLINE inline
+#endif
+
 // Keeps a function out of its callers, for a rare case whose locals would
 // otherwise enlarge the stack frame of a recursive caller.
 #if defined(_MSC_VER) && !defined(__clang__)

@@ -201,49 +201,55 @@ tokens::Text describe(const Token& token) {
 // compiler accepted it there. The parser reads them as keywords where they
 // start a construct (`dyn Trait`, `async { ... }`, `x.await`). `gen` is a
 // keyword only from the 2024 edition on.
-// The keywords by length, 1 to 8.
-constexpr tokens::Str kKeywords1[] = {"_"};
-constexpr tokens::Str kKeywords2[] = {"as", "do", "fn", "if", "in"};
-constexpr tokens::Str kKeywords3[] = {"box", "for", "let", "mod",
-                                      "mut", "pub", "ref", "use"};
-constexpr tokens::Str kKeywords4[] = {"Self", "else", "enum", "impl", "loop",
-                                      "move", "priv", "self", "true", "type"};
-constexpr tokens::Str kKeywords5[] = {"break", "const", "crate", "false",
-                                      "final", "macro", "match", "super",
-                                      "trait", "where", "while", "yield"};
-constexpr tokens::Str kKeywords6[] = {"become", "extern", "return", "static",
-                                      "struct", "typeof", "unsafe"};
-constexpr tokens::Str kKeywords7[] = {"unsized", "virtual"};
-constexpr tokens::Str kKeywords8[] = {"abstract", "continue", "override"};
-
-// Whether `word` is one of `keywords`, all of its length: the first
-// character tells most words apart.
-template <std::size_t N>
-bool one_of(tokens::Str word, const tokens::Str (&keywords)[N]) {
-  for (tokens::Str k : keywords) {
-    if (k[0] == word[0] && k == word) return true;
-  }
-  return false;
-}
-
+//
+// A switch on the first character, then whole words.
 bool is_keyword(tokens::Str word) {
-  switch (word.size()) {
-    case 1:
-      return one_of(word, kKeywords1);
-    case 2:
-      return one_of(word, kKeywords2);
-    case 3:
-      return one_of(word, kKeywords3);
-    case 4:
-      return one_of(word, kKeywords4);
-    case 5:
-      return one_of(word, kKeywords5);
-    case 6:
-      return one_of(word, kKeywords6);
-    case 7:
-      return one_of(word, kKeywords7);
-    case 8:
-      return one_of(word, kKeywords8);
+  if (word.empty()) return false;
+  switch (word[0]) {
+    case 'S':
+      return word == "Self";
+    case '_':
+      return word == "_";
+    case 'a':
+      return word == "as" || word == "abstract";
+    case 'b':
+      return word == "box" || word == "break" || word == "become";
+    case 'c':
+      return word == "const" || word == "crate" || word == "continue";
+    case 'd':
+      return word == "do";
+    case 'e':
+      return word == "else" || word == "enum" || word == "extern";
+    case 'f':
+      return word == "fn" || word == "for" || word == "false" ||
+             word == "final";
+    case 'i':
+      return word == "if" || word == "in" || word == "impl";
+    case 'l':
+      return word == "let" || word == "loop";
+    case 'm':
+      return word == "mod" || word == "mut" || word == "move" ||
+             word == "macro" || word == "match";
+    case 'o':
+      return word == "override";
+    case 'p':
+      return word == "pub" || word == "priv";
+    case 'r':
+      return word == "ref" || word == "return";
+    case 's':
+      return word == "self" || word == "super" || word == "static" ||
+             word == "struct";
+    case 't':
+      return word == "true" || word == "type" || word == "trait" ||
+             word == "typeof";
+    case 'u':
+      return word == "use" || word == "unsafe" || word == "unsized";
+    case 'v':
+      return word == "virtual";
+    case 'w':
+      return word == "where" || word == "while";
+    case 'y':
+      return word == "yield";
     default:
       return false;
   }

@@ -14,6 +14,7 @@
 #ifndef ZARN_SYNTAX_PARSER_H_
 #define ZARN_SYNTAX_PARSER_H_
 
+#include "base/compiler.h"
 #include "syntax/tree.h"
 #include "tokens/error.h"
 #include "tokens/set.h"
@@ -90,14 +91,18 @@ class Parser {
   Cursor cursor() const { return cursor_; }
   // The index of the token at the parser's position (at the end: of the
   // token after the run).
-  TokenIndex index() const { return tree_->index_of(cursor_.position()); }
+  ZARN_ALWAYS_INLINE TokenIndex index() const {
+    return tree_->index_of(cursor_.position());
+  }
 
   // --- Nodes -----------------------------------------------------------------
   Tree& tree() const { return *tree_; }
   // Opens a node that starts at the current token.
-  NodeId open(Kind kind) { return tree_->open(kind, index()); }
+  ZARN_ALWAYS_INLINE NodeId open(Kind kind) {
+    return tree_->open(kind, index());
+  }
   // Closes it after the last token consumed.
-  void close(NodeId n) { tree_->close(n, index()); }
+  ZARN_ALWAYS_INLINE void close(NodeId n) { tree_->close(n, index()); }
 
   // --- Consuming -----------------------------------------------------------
   // Takes one token tree (a group is taken whole; see group()) and returns

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "base/compiler.h"
 #include "tokens/token.h"
 
 namespace zarn::syntax {
@@ -117,7 +118,7 @@ class Tree {
   void reset(const Token* tokens, std::uint32_t reserve);
   // Appends a node starting at token `first`; its size and end are set by
   // close(). Returns its index.
-  NodeId open(Kind kind, TokenIndex first) {
+  ZARN_ALWAYS_INLINE NodeId open(Kind kind, TokenIndex first) {
     if (count_ == cap_) return grow_and_open(kind, first);
     Node& node = nodes_[count_];
     node.kind = kind;
@@ -129,7 +130,7 @@ class Tree {
   }
   // Ends node `n`: its descendants are the nodes appended since open(), its
   // last token is `last` (exclusive).
-  void close(NodeId n, TokenIndex last) {
+  ZARN_ALWAYS_INLINE void close(NodeId n, TokenIndex last) {
     nodes_[n].size = count_ - n - 1;
     nodes_[n].last = last;
   }
