@@ -150,18 +150,12 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
   out.records.clear();
   out.text.clear();
   const Token* const first = stream.tokens.data();
-  // The texts of identifiers and literals, copied into one arena that record
-  // offsets (32-bit) reach.
-  std::size_t text_size = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (first[i].kind == Kind::Ident || first[i].kind == Kind::Literal) {
-      text_size += first[i].text.size();
-    }
-  }
-  if (text_size > 0xffffffff) return "text arena over 4 GiB";
   zarn_token* const records = out.records.extend(n);
-  char* const arena = out.text.extend(text_size);
-  std::size_t offset = 0;
+  // The texts of identifiers and literals go into one arena that record
+  // offsets (32-bit) reach, with room for a guess of eight characters a
+  // token made once.
+  constexpr std::size_t kMaxArena = 0xffffffff;
+  out.text.reserve(8 * n);
   // The end of the innermost open group, and the ends of the ones around it.
   const Token* end = first + n;
   tokens::Buffer<const Token*> ends;
@@ -204,11 +198,14 @@ tokens::Text encode(const TokenStream& stream, Encoded& out) {
         if (raw && (s.size() <= 2 || s[0] != 'r' || s[1] != '#')) {
           return at(i, "raw identifier without `r#`");
         }
+        const std::size_t offset = out.text.size();
+        if (s.size() > kMaxArena - offset) {
+          return at(i, "text arena over 4 GiB");
+        }
         r.flags = raw ? ZARN_FLAG_RAW : 0;
         r.a = static_cast<std::uint32_t>(offset);
         r.b = static_cast<std::uint32_t>(s.size());
-        copy_text(arena + offset, s.data(), s.size());
-        offset += s.size();
+        copy_text(out.text.extend(s.size()), s.data(), s.size());
         break;
       }
     }
