@@ -344,7 +344,10 @@ impl Flattened {
             let contents = match &tree {
                 TokenTree::Ident(ident) => {
                     let (start, len) = self.write_text(ident);
-                    let raw = self.text[start as usize..].starts_with("r#");
+                    let text = self.text.as_bytes();
+                    let raw = len >= 2
+                        && text[start as usize] == b'r'
+                        && text[start as usize + 1] == b'#';
                     record.kind = KIND_IDENT;
                     record.flags = if raw { FLAG_RAW } else { 0 };
                     record.a = start;
@@ -395,8 +398,18 @@ impl Flattened {
     /// flags, span handle, text or character, extent and delimiter spans),
     /// if any.
     fn same_as_input(&self, r: &RawToken, text: &[u8]) -> Option<usize> {
-        let k = self.origins.get(r.span as usize)?.record as usize;
-        let input = self.records.get(k)?;
+        // Plain comparisons and indexing: this runs for every output token,
+        // in the unoptimised builds proc macros get by default, where each
+        // Option or slice adaptor is a call.
+        let handle = r.span as usize;
+        if handle >= self.origins.len() {
+            return None;
+        }
+        let k = self.origins[handle].record as usize;
+        if k >= self.records.len() {
+            return None;
+        }
+        let input = &self.records[k];
         if input.kind != r.kind || input.flags != r.flags {
             return None;
         }
@@ -405,13 +418,20 @@ impl Flattened {
                 // The input's text is a whole token of a UTF-8 arena, so
                 // equal bytes are also an output range at character
                 // boundaries.
-                let output = range(text, r.a as usize, r.b as usize);
-                let original = range(self.text.as_bytes(), input.a as usize, input.b as usize);
-                output.is_some() && output == original
+                let (start, len) = (r.a as usize, r.b as usize);
+                let in_start = input.a as usize;
+                len == input.b as usize
+                    && start <= text.len()
+                    && len <= text.len() - start
+                    && text[start..start + len] == self.text.as_bytes()[in_start..in_start + len]
             }
             _ => input.a == r.a && input.b == r.b && input.c == r.c,
         };
-        same.then_some(k)
+        if same {
+            Some(k)
+        } else {
+            None
+        }
     }
 
     /// Marks with UNCHANGED each output record whose whole token tree
@@ -424,7 +444,10 @@ impl Flattened {
         let mut run = 0;
         let mut next = usize::MAX;
         for i in (0..records.len()).rev() {
-            let here = self.same_as_input(&records[i], text).unwrap_or(usize::MAX);
+            let here = match self.same_as_input(&records[i], text) {
+                Some(k) => k,
+                None => usize::MAX,
+            };
             run = if here == usize::MAX {
                 0
             } else if next != usize::MAX && next == here + 1 {
@@ -568,10 +591,10 @@ impl Flattened {
     /// The host's span for span handle `handle` of output record `i`: the
     /// one place where a handle becomes a span.
     fn span(&self, handle: u32, i: usize) -> Span {
-        match self.origins.get(handle as usize) {
-            Some(origin) => origin.span,
-            None => malformed(i, "unknown span handle"),
+        if handle as usize >= self.origins.len() {
+            malformed(i, "unknown span handle");
         }
+        self.origins[handle as usize].span
     }
 }
 
@@ -595,20 +618,41 @@ fn text_of<'t>(text: &'t [u8], r: &RawToken, i: usize) -> &'t str {
     }
 }
 
-/// The `len` bytes of `text` from `start`, if they are in range.
-fn range(text: &[u8], start: usize, len: usize) -> Option<&[u8]> {
-    text.get(start..start.checked_add(len)?)
-}
-
 /// The `len` bytes of the UTF-8 arena `text` from `start`, if they are in
 /// range and start and end at character boundaries (a range of valid UTF-8
 /// is valid UTF-8 exactly when both its ends are boundaries).
 fn text_at(text: &[u8], start: usize, len: usize) -> Option<&str> {
-    std::str::from_utf8(range(text, start, len)?).ok()
+    if start > text.len() || len > text.len() - start {
+        return None;
+    }
+    std::str::from_utf8(&text[start..start + len]).ok()
 }
 
 /// Whether `c` is one of the host's punctuation characters, the only ones
 /// `Punct::new` takes.
 fn is_host_punct(c: u8) -> bool {
-    b"=<>!~+-*/%^&|@.,;:#$?'".contains(&c)
+    matches!(
+        c,
+        b'=' | b'<'
+            | b'>'
+            | b'!'
+            | b'~'
+            | b'+'
+            | b'-'
+            | b'*'
+            | b'/'
+            | b'%'
+            | b'^'
+            | b'&'
+            | b'|'
+            | b'@'
+            | b'.'
+            | b','
+            | b';'
+            | b':'
+            | b'#'
+            | b'$'
+            | b'?'
+            | b'\''
+    )
 }
