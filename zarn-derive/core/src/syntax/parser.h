@@ -59,9 +59,8 @@ class Parser {
       : cursor_(cursor), state_(state), tree_(state->tree) {}
 
   // --- Looking ahead (never fails) ---------------------------------------
-  // The parser asks these for almost every token, several times. The forms
-  // without a distance read the current token only and are small enough to
-  // be inlined at every optimisation level; the others walk the siblings.
+  // The forms without a distance read the current token only; the others
+  // walk the siblings.
   bool at_end() const { return cursor_.at_end(); }
   const Token* peek() const {
     return cursor_.at_end() ? nullptr : cursor_.position();

@@ -153,8 +153,7 @@ class Tree {
 
  private:
   void grow();
-  // open() when the room is full; out of line, so that the common case
-  // saves no registers.
+  // open() when the node array is full.
   NodeId grow_and_open(Kind kind, TokenIndex first);
 
   const Token* tokens_ = nullptr;
