@@ -179,7 +179,7 @@ pub(crate) fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
     side.flatten(input);
     let (kind, span, a, b) = match case {
         0 => (KIND_GROUP, 0, 5, 0),       // contents past the end
-        1 => (KIND_IDENT, 1 << 30, 0, 2), // an unknown span handle
+        1 => (KIND_IDENT, 1 << 29, 0, 2), // an unknown span handle
         2 => (KIND_IDENT, 0, 1, 9),       // text out of range
         _ => (200, 0, 0, 0),              // an unknown kind
     };
@@ -360,7 +360,7 @@ impl Flattened {
     /// `record` or of no tree (NO_RECORD).
     fn handle(&mut self, span: Span, record: u32) -> u32 {
         let handle = self.origins.len();
-        if handle > u32::MAX as usize {
+        if handle > SPAN_INDEX as usize {
             too_large();
         }
         self.origins.push(Origin { span, record });
@@ -599,12 +599,13 @@ impl Flattened {
             if extent > frame_end - i - 1 {
                 malformed(i, "group extends past its parent");
             }
-            if r.span as usize >= origins.len() {
-                malformed(i, "unknown span handle");
-            }
-            let origin = &origins[r.span as usize];
+            let span = match span_of(origins, r.span) {
+                Some(span) => span,
+                None => malformed(i, "unknown span handle"),
+            };
             if reusing && r.reserved == UNCHANGED {
                 // Marked only with a counterpart, so the handle names a record.
+                let origin = &origins[r.span as usize];
                 let top = stack.len() - 1;
                 stack.as_mut_slice()[top]
                     .trees
@@ -612,7 +613,6 @@ impl Flattened {
                 i += 1 + extent;
                 continue;
             }
-            let span = origin.span;
             let tree = match r.kind {
                 KIND_IDENT => {
                     let s = text_of(text, r, i);
@@ -689,6 +689,21 @@ impl Flattened {
         }
     }
 }
+
+/// The host span of an output handle (abi.h): the low 30 bits index the
+/// handle table, the two high bits say whose resolution the token takes.
+fn span_of(origins: &[Origin], handle: u32) -> Option<Span> {
+    let at = origins.get((handle & SPAN_INDEX) as usize)?.span;
+    match handle >> 30 {
+        0 => Some(at),
+        1 => Some(Span::call_site().located_at(at)),
+        2 => Some(Span::mixed_site().located_at(at)),
+        _ => None,
+    }
+}
+
+/// The index bits of a span handle; input handles stay below it.
+const SPAN_INDEX: u32 = (1 << 30) - 1;
 
 /// Closes the innermost open group, which becomes a tree of its parent's.
 /// The root frame stays: only called with a group open above it.

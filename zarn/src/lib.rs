@@ -161,6 +161,8 @@ pub use zarn_derive::Zarnable;
 
 #[macro_use]
 mod macros;
+#[path = "private.rs"]
+pub mod __private;
 #[cfg(feature = "alloc")]
 mod alloc_impls;
 mod core_impls;
