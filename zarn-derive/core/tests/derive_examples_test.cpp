@@ -124,12 +124,15 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "", "unsafe impl",
        "fn transform_owned(self) -> Self::Output { if false { fn "
        "this() {} fn out() {} let _ = |this: &mut Self, out: &mut "
-       "Self::Output| { zarn::__private::tie(&raw mut out.r#list, "
-       "zarn::__private::output::<'zarn, _>(&raw mut this.r#list)); "
-       "zarn::__private::tie(&raw mut out.r#name, "
-       "zarn::__private::output::<'zarn, _>(&raw mut this.r#name)); "
-       "zarn::__private::tie_static(&raw mut out.r#extra, &raw mut "
-       "this.r#extra); zarn::__private::tie_static(&raw mut out.r#count, "
+       "Self::Output| { <Self as zarn::Zarnable<'zarn>>::__zarn_tie(&raw mut "
+       "out.r#list, "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_output(&raw mut this.r#list)); "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_tie(&raw mut out.r#name, "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_output(&raw mut this.r#name)); "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_tie_static(&raw mut "
+       "out.r#extra, &raw mut "
+       "this.r#extra); <Self as zarn::Zarnable<'zarn>>::__zarn_tie_static(&raw "
+       "mut out.r#count, "
        "&raw mut this.r#count); }; } unsafe { "
        "::core::mem::transmute::<Self, Self::Output>(self) } }"},
       {"manual enum: one arm per variant with fields, then `_`",
@@ -141,18 +144,20 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "&mut Self, out: &mut Self::Output| match (this, out) { "
        "(r#Entry::r#Pair(__binding_0, __binding_1,), "
        "r#Entry::r#Pair(__output_0, __output_1,)) => { "
-       "zarn::__private::tie(__output_0, zarn::__private::output::<'zarn, "
-       "_>(__binding_0)); zarn::__private::tie_static(__output_1, "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_tie(__output_0, <Self as "
+       "zarn::Zarnable<'zarn>>::__zarn_output(__binding_0)); <Self as "
+       "zarn::Zarnable<'zarn>>::__zarn_tie_static(__output_1, "
        "__binding_1); } (r#Entry::r#Count { r#x: __binding_0, }, "
        "r#Entry::r#Count { r#x: __output_0, }) => { "
-       "zarn::__private::tie_static(__output_0, __binding_0); } _ => {} }; "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_tie_static(__output_0, "
+       "__binding_0); } _ => {} }; "
        "}"},
       {"manual enum of one variant: no `_` arm",
        "#[zarn(prove_covariance_manually)] enum E<'a> { A(&'a str) }", "",
        "unsafe impl",
        "match (this, out) { (r#E::r#A(__binding_0,), r#E::r#A(__output_0,)) "
-       "=> { zarn::__private::tie(__output_0, "
-       "zarn::__private::output::<'zarn, _>(__binding_0)); } };"},
+       "=> { <Self as zarn::Zarnable<'zarn>>::__zarn_tie(__output_0, "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_output(__binding_0)); } };"},
       {"manual conversions, and no ties without fields",
        "#[zarn(prove_covariance_manually)] enum S<'a> { A, B }", "",
        "unsafe impl",
@@ -216,9 +221,10 @@ TEST(DeriveExamples, ManualFieldRoutes) {
                     "str, ") +
         c.field + ");");
     const std::string exact = lexed_texts(
-        "zarn::__private::tie_static(&raw mut out.1, &raw mut this.1);");
+        "<Self as zarn::Zarnable<'zarn>>::__zarn_tie_static(&raw mut out.1, "
+        "&raw mut this.1);");
     const std::string checked =
-        lexed_texts("zarn::__private::output::<'zarn, _>");
+        lexed_texts("<Self as zarn::Zarnable<'zarn>>::__zarn_output");
     EXPECT_EQ(got.find(exact) != std::string::npos, c.route == Route::Exact)
         << got;
     // The first field always takes the trait route; a second trait check

@@ -9,16 +9,17 @@
 // `|this: &mut Self, out: &mut Self::Output|` reaches each field of `this`
 // (type F_s, the field's real type at 'static) and of `out` (F_L, its real
 // type at L), by field access for a struct and by one match arm per variant
-// for an enum, and passes `&raw mut` of both to helpers of the trait crate.
-// Raw pointers are never deref-coerced and `*mut` is invariant, so the
-// helpers' type parameters are exactly F_L and F_s:
-// - `zarn::__private::tie(out, zarn::__private::output::<L, _>(this))` for
-//   a field spelled with the item lifetime or with `Self` (a type the
-//   lifetime may be hidden in): F_s implements the trait at L, and its
-//   `Output` is a subtype of F_L (`*const` coerces by subtyping alone);
-// - `zarn::__private::tie_static(out, this)` for any other field, type
-//   macros included (the derive cannot see into them): F_L is exactly F_s,
-//   and it is 'static. Such a field is the same type at every lifetime.
+// for an enum, and passes `&raw mut` of both to hidden helpers of the trait
+// (`<Self as zarn::Zarnable<L>>::__zarn_...`, reached through the trait being
+// implemented). Raw pointers are never deref-coerced and `*mut` is
+// invariant, so the helpers' type parameters are exactly F_L and F_s:
+// - `__zarn_tie(out, __zarn_output(this))` for a field spelled with the item
+//   lifetime or with `Self` (a type the lifetime may be hidden in): F_s
+//   implements the trait at L, and its `Output` is a subtype of F_L
+//   (`*const` coerces by subtyping alone);
+// - `__zarn_tie_static(out, this)` for any other field, type macros
+//   included (the derive cannot see into them): F_L is exactly F_s, and it
+//   is 'static. Such a field is the same type at every lifetime.
 // No user type is spelled in the check, so no spelling (a const argument
 // that names something else in another scope, a type macro that expands
 // differently each time) can make the tie about another type. The where
@@ -95,18 +96,25 @@ constexpr tokens::Str kOutBinding = "__output_";
 // How one field is tied.
 enum class Tie { Trait, Static };
 
-// `zarn::__private::tie (` out `, zarn::__private::output :: <` L `, _ > (`
-// this `) ) ;` or `zarn::__private::tie_static (` out `,` this `) ;`, every
-// token located at `at`; `out` and `this` append the two field places.
+// `< Self as zarn::Zarnable <` L `> > ::` helper, a helper of the trait
+// itself: reached through the trait being implemented, no user item can
+// stand in for it (a module named `zarn` that re-exports the trait, say).
+void trait_helper(quote::Builder& b, const quote::Lifetime& l,
+                  tokens::Str helper) {
+  b.rust<"< Self as">();
+  trait_path(b, l);
+  b.rust<"> > ::">().ident(helper);
+}
+
+// `<Self as zarn::Zarnable<L>>::__zarn_tie (` out `,
+// <Self as zarn::Zarnable<L>>::__zarn_output (` this `) ) ;` or
+// `<Self as zarn::Zarnable<L>>::__zarn_tie_static (` out `,` this `) ;`,
+// every token located at `at`; `out` and `this` append the field places.
 template <class Out, class This>
 void tie_call(quote::Builder& b, Tie tie, const quote::Lifetime& l, Span at,
               Out&& out, This&& self) {
   const std::size_t mark = b.size();
-  if (tie == Tie::Trait) {
-    b.rust<"zarn :: __private :: tie">();
-  } else {
-    b.rust<"zarn :: __private :: tie_static">();
-  }
+  trait_helper(b, l, tie == Tie::Trait ? "__zarn_tie" : "__zarn_tie_static");
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
     out(b);
     b.punct(",");
@@ -114,8 +122,8 @@ void tie_call(quote::Builder& b, Tie tie, const quote::Lifetime& l, Span at,
       self(b);
       return;
     }
-    b.rust<"zarn :: __private :: output :: <">().lifetime(l);
-    b.rust<", _ >">().group(Delimiter::Parenthesis, self);
+    trait_helper(b, l, "__zarn_output");
+    b.group(Delimiter::Parenthesis, self);
   });
   b.punct(";");
   b.place_since(mark, at);
