@@ -584,6 +584,7 @@ impl Flattened {
         stack.push(root);
         // The end of the innermost open group (the root's end at the root).
         let mut frame_end = records.len();
+        let mut last_located = None;
         let mut i = 0;
         while i < records.len() {
             while i == frame_end && stack.len() > 1 {
@@ -599,7 +600,7 @@ impl Flattened {
             if extent > frame_end - i - 1 {
                 malformed(i, "group extends past its parent");
             }
-            let span = match span_of(origins, r.span) {
+            let span = match span_of(origins, r.span, &mut last_located) {
                 Some(span) => span,
                 None => malformed(i, "unknown span handle"),
             };
@@ -692,14 +693,28 @@ impl Flattened {
 
 /// The host span of an output handle (abi.h): the low 30 bits index the
 /// handle table, the two high bits say whose resolution the token takes.
-fn span_of(origins: &[Origin], handle: u32) -> Option<Span> {
+/// `last` holds the previous handle with high bits and its span: tokens
+/// located at one user token come in runs, and each `located_at` is a call
+/// into the compiler.
+fn span_of(origins: &[Origin], handle: u32, last: &mut Option<(u32, Span)>) -> Option<Span> {
     let at = origins.get((handle & SPAN_INDEX) as usize)?.span;
-    match handle >> 30 {
-        0 => Some(at),
-        1 => Some(Span::call_site().located_at(at)),
-        2 => Some(Span::mixed_site().located_at(at)),
-        _ => None,
+    let kind = handle >> 30;
+    if kind == 0 {
+        return Some(at);
     }
+    if let Some((previous, span)) = *last {
+        if previous == handle {
+            return Some(span);
+        }
+    }
+    let span = match kind {
+        1 => Span::call_site().located_at(at),
+        2 if handle & SPAN_INDEX == 0 => Span::mixed_site(),
+        2 => Span::mixed_site().located_at(at),
+        _ => return None,
+    };
+    *last = Some((handle, span));
+    Some(span)
 }
 
 /// The index bits of a span handle; input handles stay below it.
