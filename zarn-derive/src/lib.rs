@@ -104,16 +104,17 @@ use wire::{call, Op};
 /// - a field whose type names the lifetime or `Self` must implement
 ///   `Zarnable`, and its `Output` must be a subtype of the field's type at the
 ///   shorter lifetime (in practice: that type itself);
-/// - every other field must be `'static`, and exactly its written type.
+/// - every other field must be `'static`, and the same type at every
+///   lifetime.
 ///
 /// A field that breaks its obligation is where the compiler reports it: "the
 /// trait bound `X<'static>: Zarnable<'zarn>` is not satisfied" when its type
 /// has no impl (`fn(&'a str)` has none), "`'zarn` must outlive `'static`"
 /// when the field cannot be the same value at the shorter lifetime (a
 /// `Cell<&'a str>`, a `'static` borrow inside a container, a type macro that
-/// hides the lifetime in a field checked as `'static`). A field
-/// that names a type parameter has its obligation in the impl's where clause
-/// instead, and is reported where the type is used.
+/// hides the lifetime in a field checked as `'static`). A field that names
+/// a type parameter and the lifetime has its obligation in the impl's where
+/// clause instead, and is reported where the type is used.
 ///
 /// The trait crate's impls shorten every `'static` borrow they reach, so a
 /// `HashMap<&'static str, Token<'a>>` field is refused in this mode (its

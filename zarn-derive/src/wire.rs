@@ -164,7 +164,7 @@ pub(crate) fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
     side.flatten(input);
     let (kind, span, a, b) = match case {
         0 => (KIND_GROUP, 0, 5, 0),       // contents past the end
-        1 => (KIND_IDENT, 1 << 30, 0, 2), // an unknown span handle
+        1 => (KIND_IDENT, 1 << 29, 0, 2), // an unknown span handle
         2 => (KIND_IDENT, 0, 1, 9),       // text out of range
         _ => (200, 0, 0, 0),              // an unknown kind
     };
@@ -286,7 +286,7 @@ impl Flattened {
     /// `record` or of no tree (NO_RECORD).
     fn handle(&mut self, span: Span, record: u32) -> u32 {
         let handle = self.origins.len();
-        if handle > u32::MAX as usize {
+        if handle > SPAN_INDEX as usize {
             too_large();
         }
         self.origins.push(Origin { span, record });
@@ -497,6 +497,7 @@ impl Flattened {
         stack.push(root);
         // The end of the innermost open group (the root's end at the root).
         let mut frame_end = records.len();
+        let mut last_located = None;
         let mut i = 0;
         while i < records.len() {
             while i == frame_end && stack.len() > 1 {
@@ -520,7 +521,7 @@ impl Flattened {
                 i += 1 + extent;
                 continue;
             }
-            let span = self.span(r.span, i);
+            let span = self.span(r.span, i, &mut last_located);
             let tree = match r.kind {
                 KIND_IDENT => {
                     let s = text_of(text, r, i);
@@ -589,14 +590,37 @@ impl Flattened {
     }
 
     /// The host's span for span handle `handle` of output record `i`: the
-    /// one place where a handle becomes a span.
-    fn span(&self, handle: u32, i: usize) -> Span {
-        if handle as usize >= self.origins.len() {
+    /// one place where a handle becomes a span. The low 30 bits index the
+    /// handle table, the two high bits say whose resolution the token takes
+    /// (abi.h). `last` holds the previous located handle and its span: tokens
+    /// located at one user token come in runs, and each `located_at` is a
+    /// call into the compiler.
+    fn span(&self, handle: u32, i: usize, last: &mut Option<(u32, Span)>) -> Span {
+        let Some(origin) = self.origins.get((handle & SPAN_INDEX) as usize) else {
             malformed(i, "unknown span handle");
+        };
+        let kind = handle >> 30;
+        if kind == 0 {
+            return origin.span;
         }
-        self.origins[handle as usize].span
+        if let Some((previous, span)) = *last {
+            if previous == handle {
+                return span;
+            }
+        }
+        let span = match kind {
+            1 => Span::call_site().located_at(origin.span),
+            2 if handle & SPAN_INDEX == 0 => Span::mixed_site(),
+            2 => Span::mixed_site().located_at(origin.span),
+            _ => malformed(i, "unknown span handle"),
+        };
+        *last = Some((handle, span));
+        span
     }
 }
+
+/// The index bits of a span handle; input handles stay below it.
+const SPAN_INDEX: u32 = (1 << 30) - 1;
 
 /// Closes the innermost open group, which becomes a tree of its parent's.
 /// The root frame stays: only called with a group open above it.

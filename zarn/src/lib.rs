@@ -289,6 +289,35 @@ pub unsafe trait Zarnable<'a>: 'static {
     fn transform_mut<F>(&'a mut self, f: F)
     where
         F: 'static + for<'b> FnOnce(&'b mut Self::Output);
+
+    // What the derive's manual shape ties each field with (see the derive's
+    // docs/soundness.md), never called. The derive reaches them as
+    // `<Self as zarn::Zarnable<'a>>::__zarn_...`, through the trait it
+    // implements, so that no item of the user's crate (a module named `zarn`
+    // that re-exports the trait, say) can stand in for them. The generated
+    // code passes `&raw mut` of a field of the value (its real type at
+    // `'static`) and of the same field of its `Output` form (its real type at
+    // `'a`): raw pointers are never deref-coerced, and `*mut` is invariant,
+    // so each type parameter is exactly the field's type it is taken from.
+
+    /// The `Output` at `'a` of `T`, a field's real type at `'static`:
+    /// compiles only when `T` implements the trait at `'a`.
+    #[doc(hidden)]
+    fn __zarn_output<T: Zarnable<'a>>(_value: *mut T) -> *const T::Output {
+        unreachable!()
+    }
+
+    /// Compiles only when the second argument, the field's `Output`, coerces
+    /// to `*const U`, `U` being the field's real type at `'a`: raw pointers
+    /// coerce by subtyping alone, so `Output` must be a subtype of `U`.
+    #[doc(hidden)]
+    fn __zarn_tie<U>(_output: *mut U, _value_output: *const U) {}
+
+    /// Compiles only when a field's type at `'a` (the first argument) is
+    /// exactly its type at `'static` (the second), and that type is
+    /// `'static`: a field that is the same type at every lifetime.
+    #[doc(hidden)]
+    fn __zarn_tie_static<T: 'static>(_output: *mut T, _value: *mut T) {}
 }
 
 /// Moves `value` into the type `U` without changing its bytes.

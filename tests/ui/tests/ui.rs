@@ -1,12 +1,13 @@
 // The compile-fail and compile-pass fixtures. Every `fixtures/fail/*.rs` and
 // `fixtures/pass/*.rs` becomes a binary of one generated package (so cargo
 // checks them in parallel and builds the dependencies once) depending on
-// zarn-derive, zarn and zarn-echo. A fail fixture's errors, reduced to
-// `file.rs:line:col: error[code]: message`, must equal its `.stderr` file; a
-// pass fixture must check without any diagnostic. `ZARN_BLESS=1` rewrites
-// the `.stderr` files. A first line `// edition:2018` picks the edition
-// (default 2021). A line `// ui: labels` makes a fail fixture pin more than
-// the short form: each error's secondary labels, as
+// zarn-derive, zarn, zarn-echo and zarn-flip. A fail fixture's errors,
+// reduced to `file.rs:line:col: error[code]: message`, must equal its
+// `.stderr` file; a pass fixture must check without any diagnostic.
+// `ZARN_BLESS=1` rewrites the `.stderr` files. A first line
+// `// edition:2018` picks the edition (default 2021). A line `// ui: labels`
+// makes a fail fixture pin more than the short form: each error's secondary
+// labels, as
 // `  = label: file.rs:line:col: text`, and its notes and helps, as
 // `  = note: text`. Each fixture needs a `fn main`.
 
@@ -169,11 +170,13 @@ fn list(dir: &Path, expect: Expect) -> Vec<Fixture> {
 fn manifest(root: &Path, fixtures: &[Fixture]) -> String {
     let mut m = format!(
         "[package]\nname = \"zarn-ui-fixtures\"\nversion = \"0.0.0\"\nedition = \"2021\"\npublish = false\nautobins = false\n\n\
-         [dependencies]\nzarn-derive = {{ path = {:?} }}\nzarn = {{ path = {:?} }}\nzarn-echo = {{ path = {:?} }}\n\n\
+         [dependencies]\nzarn-derive = {{ path = {:?} }}\nzarn = {{ path = {:?} }}\nzarn-echo = {{ path = {:?} }}\n\
+         zarn-flip = {{ path = {:?} }}\n\n\
          [workspace]\n",
         root.join("zarn-derive").display().to_string(),
         root.join("zarn").display().to_string(),
         root.join("tests/echo").display().to_string(),
+        root.join("tests/flip").display().to_string(),
     );
     for f in fixtures {
         m += &format!(

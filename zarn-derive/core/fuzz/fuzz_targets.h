@@ -306,15 +306,24 @@ inline std::unordered_set<tokens::Span> spans_of(const TokenStream& stream) {
   return spans;
 }
 
-// The output only carries the call site or spans it was handed.
+// The output only carries the call site or spans it was handed, each maybe
+// with the high bits that give it the derive's resolution (tokens::Span).
 inline std::string check_spans_from(const TokenStream& output,
                                     const TokenStream& input) {
   std::unordered_set<tokens::Span> known = spans_of(input);
   known.insert(tokens::kCallSite);
+  std::unordered_set<tokens::Span> known_index;
+  for (tokens::Span span : known) known_index.insert(tokens::span_index(span));
+  auto is_known = [&](tokens::Span span) {
+    if (known.count(span) != 0) return true;
+    const tokens::Span kind = span & ~tokens::kSpanIndex;
+    return (kind == tokens::kLocated || kind == tokens::kMixed) &&
+           known_index.count(tokens::span_index(span)) != 0;
+  };
   for (const Token& t : output.tokens) {
-    bool ok = known.count(t.span) != 0;
+    bool ok = is_known(t.span);
     if (t.kind == Kind::Group) {
-      ok = ok && known.count(t.span_open) != 0 && known.count(t.span_close);
+      ok = ok && is_known(t.span_open) && is_known(t.span_close);
     }
     if (!ok) return "output carries a span the input did not have";
   }

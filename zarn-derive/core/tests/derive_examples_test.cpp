@@ -116,76 +116,56 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "",
        "unsafe impl<'zarn, T> zarn::Zarnable<'zarn> for Data<'static, T> "
        "where T: 'static, Option<&'static T>: zarn::Zarnable<'zarn, Output = "
-       "Option<&'zarn T>>, T: 'static, ",
-       "match self { Data { list: __binding_0, name: __binding_1, extra: "
-       "__binding_2, count: __binding_3, } => { "
-       "__zarn_derive_require_zarnable::<'zarn, Option<&'static T>>(&raw "
-       "const __binding_0); __zarn_derive_require_zarnable::<'zarn, &'static "
-       "str>(&raw const __binding_1); let _: "
-       "::core::marker::PhantomData<&'zarn str> = "
-       "::core::marker::PhantomData::<<&'static str as "
-       "zarn::Zarnable<'zarn>>::Output>; } }"},
-      {"manual, the four kinds of field: static checks",
+       "Option<&'zarn T>>,",
+       "type Output = Data<'zarn, T>;"},
+      {"manual, the four kinds of field: ties",
        "#[zarn(prove_covariance_manually)] struct Data<'a, T> { list: "
        "Option<&'a T>, name: &'a str, extra: T, count: u32 }",
        "", "unsafe impl",
-       "let _ = |output: &'zarn mut Self::Output| match output { Data { list: "
-       "__binding_0, name: __binding_1, extra: __binding_2, count: "
-       "__binding_3, } => { __zarn_derive_require_output::<'zarn, "
-       "Option<&'static T>, _>(__binding_0, |x| x); "
-       "__zarn_derive_require_output::<'zarn, &'static str, _>(__binding_1, "
-       "|x| x); __zarn_derive_require_static::<'zarn, T>(__binding_2); "
-       "__zarn_derive_require_static::<'zarn, u32>(__binding_3); } };"},
-      {"manual enum: trait checks",
+       "fn transform_owned(self) -> Self::Output { if false { fn "
+       "this() {} fn out() {} let _ = |this: &mut Self, out: &mut "
+       "Self::Output| { <Self as zarn::Zarnable<'zarn>>::__zarn_tie(&raw mut "
+       "out.r#list, "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_output(&raw mut this.r#list)); "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_tie(&raw mut out.r#name, "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_output(&raw mut this.r#name)); "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_tie_static(&raw mut "
+       "out.r#extra, &raw mut "
+       "this.r#extra); <Self as zarn::Zarnable<'zarn>>::__zarn_tie_static(&raw "
+       "mut out.r#count, "
+       "&raw mut this.r#count); }; } unsafe { "
+       "::core::mem::transmute::<Self, Self::Output>(self) } }"},
+      {"manual enum: one arm per variant with fields, then `_`",
        "#[zarn(prove_covariance_manually)] enum Entry<'a> { Empty, Pair(&'a "
        "str, u8), Count { x: u8 } }",
        "", "unsafe impl",
-       "match self { Entry::Empty => { } Entry::Pair(__binding_0, "
-       "__binding_1,) => { __zarn_derive_require_zarnable::<'zarn, &'static "
-       "str>(&raw const __binding_0); let _: "
-       "::core::marker::PhantomData<&'zarn str> = "
-       "::core::marker::PhantomData::<<&'static str as "
-       "zarn::Zarnable<'zarn>>::Output>; } Entry::Count { x: __binding_0, } "
-       "=> { } }"},
-      {"manual enum: static checks",
-       "#[zarn(prove_covariance_manually)] enum Entry<'a> { Empty, Pair(&'a "
-       "str, u8), Count { x: u8 } }",
-       "", "unsafe impl",
-       "match output { Entry::Empty => { } Entry::Pair(__binding_0, "
-       "__binding_1,) => { __zarn_derive_require_output::<'zarn, &'static "
-       "str, _>(__binding_0, |x| x); "
-       "__zarn_derive_require_static::<'zarn, u8>(__binding_1); } "
-       "Entry::Count { x: __binding_0, } => { "
-       "__zarn_derive_require_static::<'zarn, u8>(__binding_0); } };"},
-      {"manual helper for the trait",
-       "#[zarn(prove_covariance_manually)] struct S<'a>(&'a str);", "",
+       "if false { fn this() {} fn out() {} fn __binding_0() {} fn "
+       "__output_0() {} fn __binding_1() {} fn __output_1() {} let _ = |this: "
+       "&mut Self, out: &mut Self::Output| match (this, out) { "
+       "(r#Entry::r#Pair(__binding_0, __binding_1,), "
+       "r#Entry::r#Pair(__output_0, __output_1,)) => { "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_tie(__output_0, <Self as "
+       "zarn::Zarnable<'zarn>>::__zarn_output(__binding_0)); <Self as "
+       "zarn::Zarnable<'zarn>>::__zarn_tie_static(__output_1, "
+       "__binding_1); } (r#Entry::r#Count { r#x: __binding_0, }, "
+       "r#Entry::r#Count { r#x: __output_0, }) => { "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_tie_static(__output_0, "
+       "__binding_0); } _ => {} }; "
+       "}"},
+      {"manual enum of one variant: no `_` arm",
+       "#[zarn(prove_covariance_manually)] enum E<'a> { A(&'a str) }", "",
        "unsafe impl",
-       "if false { #[allow(dead_code)] fn "
-       "__zarn_derive_require_zarnable<'zarn: 'zarn, T: "
-       "zarn::Zarnable<'zarn>,>(_t: *const &'zarn T) { } match self { "
-       "S(__binding_0,) => { __zarn_derive_require_zarnable::<'zarn, &'static "
-       "str>(&raw const __binding_0); let _: "
-       "::core::marker::PhantomData<&'zarn str> = "
-       "::core::marker::PhantomData::<<&'static str as "
-       "zarn::Zarnable<'zarn>>::Output>; } } }"},
-      {"manual conversion in transform and the static helper",
-       "#[zarn(prove_covariance_manually)] struct S<'a>(&'a str);", "",
+       "match (this, out) { (r#E::r#A(__binding_0,), r#E::r#A(__output_0,)) "
+       "=> { <Self as zarn::Zarnable<'zarn>>::__zarn_tie(__output_0, "
+       "<Self as zarn::Zarnable<'zarn>>::__zarn_output(__binding_0)); } };"},
+      {"manual conversions, and no ties without fields",
+       "#[zarn(prove_covariance_manually)] enum S<'a> { A, B }", "",
        "unsafe impl",
-       "let output = unsafe { ::core::mem::transmute::<&'zarn Self, &'zarn "
-       "Self::Output>(self) }; if false { #[allow(dead_code)] fn "
-       "__zarn_derive_require_static<'zarn: 'zarn, T: 'static,>(_t: &'zarn "
-       "mut T) { } #[allow(dead_code)] fn "
-       "__zarn_derive_require_output<'zarn: 'zarn, T: zarn::Zarnable<'zarn>, "
-       "U,>(_t: &'zarn mut U, _f: fn(<T as zarn::Zarnable<'zarn>>::Output) "
-       "-> U) { } let _ = |output: &'zarn mut Self::Output| match output { "
-       "S(__binding_0,) => { __zarn_derive_require_output::<'zarn, &'static "
-       "str, _>(__binding_0, |x| x); } }; } output"},
-      {"manual conversions in the other functions",
-       "#[zarn(prove_covariance_manually)] struct S<'a>(&'a str);", "",
-       "unsafe impl",
-       "#[inline] fn transform_owned(self) -> Self::Output { unsafe { "
-       "::core::mem::transmute::<Self, Self::Output>(self) } } #[inline] "
-       "unsafe fn make(from: Self::Output) -> Self { unsafe { "
+       "#[inline] fn transform(&'zarn self) -> &'zarn Self::Output { unsafe "
+       "{ ::core::mem::transmute::<&'zarn Self, &'zarn Self::Output>(self) } "
+       "} #[inline] fn transform_owned(self) -> Self::Output { unsafe { "
+       "::core::mem::transmute::<Self, Self::Output>(self) } } "
+       "#[inline] unsafe fn make(from: Self::Output) -> Self { unsafe { "
        "::core::mem::transmute::<Self::Output, Self>(from) } } #[inline] fn "
        "transform_mut<F>(&'zarn mut self, f: F) where F: 'static + "
        "for<'_zarn> FnOnce(&'_zarn mut Self::Output) { let y = unsafe { &mut "
@@ -209,9 +189,9 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
   }
 }
 
-// Which way a manual-shape field is checked. A type spelled with the item
-// lifetime or with `Self` anywhere outside a macro gets the trait checks; any
-// other type, macros included, must be exactly the type as written.
+// Which way a manual-shape field is tied. A type spelled with the item
+// lifetime or with `Self` anywhere outside a macro takes the trait route; any
+// other type, macros included, must be the same type at both lifetimes.
 TEST(DeriveExamples, ManualFieldRoutes) {
   enum class Route { Trait, Exact };
   struct Case {
@@ -240,11 +220,11 @@ TEST(DeriveExamples, ManualFieldRoutes) {
         std::string("#[zarn(prove_covariance_manually)] struct S<'a>(&'a "
                     "str, ") +
         c.field + ");");
-    const std::string exact =
-        lexed_texts(std::string("__zarn_derive_require_static::<'zarn, ") +
-                    c.field + ">(__binding_1);");
+    const std::string exact = lexed_texts(
+        "<Self as zarn::Zarnable<'zarn>>::__zarn_tie_static(&raw mut out.1, "
+        "&raw mut this.1);");
     const std::string checked =
-        lexed_texts("__zarn_derive_require_zarnable::<'zarn, ");
+        lexed_texts("<Self as zarn::Zarnable<'zarn>>::__zarn_output");
     EXPECT_EQ(got.find(exact) != std::string::npos, c.route == Route::Exact)
         << got;
     // The first field always takes the trait route; a second trait check

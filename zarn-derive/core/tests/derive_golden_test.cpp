@@ -31,10 +31,16 @@ using tokens::TokenStream;
 
 const std::string kDir = std::string(ZARN_TESTDATA_DIR) + "/derive";
 
+// `@line:col` for an input token's span, `@=line:col` for the derive's own
+// resolution located there, `@$line:col` (or `@$` alone) for mixed-site.
 std::string origin(tokens::Span span, const lex::SourceMap& map) {
   if (span == tokens::kCallSite) return "";
+  std::string out = "@";
+  if ((span & ~tokens::kSpanIndex) == tokens::kLocated) out += '=';
+  if ((span & ~tokens::kSpanIndex) == tokens::kMixed) out += '$';
+  if (tokens::span_index(span) == tokens::kCallSite) return out;
   lex::Position p = map.at(span);
-  return "@" + std::to_string(p.line) + ":" + std::to_string(p.column);
+  return out + std::to_string(p.line) + ":" + std::to_string(p.column);
 }
 
 // The rendering described at the top. Brace groups open a new indented line,

@@ -48,7 +48,7 @@ Outcome expand(const std::string& source, tokens::Arena& arena) {
   o.tokens = out.size();
   if (out.size() >= 9 && out.tokens[5].is_word("compile_error")) {
     o.error = std::string(out.tokens[8].text);
-    o.error_span = out.tokens[0].span;
+    o.error_span = tokens::span_index(out.tokens[0].span);
   } else if (out.size() >= 2 && out.tokens[0].is_word("unsafe") &&
              out.tokens[1].is_word("impl")) {
     o.is_impl = true;

@@ -101,7 +101,8 @@ TEST(Builder, RustRunsAreTheTokensOfTheirCalls) {
 
 // place_since re-spans only what was written since the mark and only where
 // the span is the call site's: a token copied from the input keeps its own,
-// and a group's delimiters are re-spanned with it.
+// and a group's delimiters are re-spanned with it. The new span is the
+// derive's own, located at the given one.
 TEST(Builder, PlaceSinceSpansOnlyNewCallSiteTokens) {
   TokenStream out;
   {
@@ -112,16 +113,19 @@ TEST(Builder, PlaceSinceSpansOnlyNewCallSiteTokens) {
     b.group(Delimiter::Parenthesis, [](Builder& b) { b.punct("::"); });
     b.place_since(mark, 7);
   }
+  const tokens::Span at = tokens::located_at(7);
+  EXPECT_NE(at, 7u);
+  EXPECT_EQ(tokens::span_index(at), 7u);
   ASSERT_EQ(out.size(), 6u);
   EXPECT_EQ(out.tokens[0].span, tokens::kCallSite);
-  EXPECT_EQ(out.tokens[1].span, 7u);
+  EXPECT_EQ(out.tokens[1].span, at);
   EXPECT_EQ(out.tokens[2].span, 3u);
   const tokens::Token& group = out.tokens[3];
-  EXPECT_EQ(group.span, 7u);
-  EXPECT_EQ(group.span_open, 7u);
-  EXPECT_EQ(group.span_close, 7u);
-  EXPECT_EQ(out.tokens[4].span, 7u);
-  EXPECT_EQ(out.tokens[5].span, 7u);
+  EXPECT_EQ(group.span, at);
+  EXPECT_EQ(group.span_open, at);
+  EXPECT_EQ(group.span_close, at);
+  EXPECT_EQ(out.tokens[4].span, at);
+  EXPECT_EQ(out.tokens[5].span, at);
 }
 
 // Thousands of tokens in nested groups (every group boundary falls at a

@@ -92,7 +92,9 @@ TEST(SyntaxErrors, CompileErrorTokensKeepTheSpan) {
   ASSERT_FALSE(out.empty());
   const Token& plus = lexed.tokens.tokens[5];  // `struct A {` `a` `:` `+`
   ASSERT_EQ(plus.text, "+");
-  for (const Token& t : out.tokens) EXPECT_EQ(t.span, plus.span);
+  for (const Token& t : out.tokens) {
+    EXPECT_EQ(t.span, tokens::located_at(plus.span));
+  }
 }
 
 TEST(SyntaxErrors, SingleIdentAndWherePredicate) {

@@ -71,6 +71,8 @@ TEST(Buffer, KeepsValueSemanticsAcrossGrowth) {
   EXPECT_EQ(moved.back(), 8);
 }
 
+// The tokens stand at the error's start and end, with the derive's own
+// resolution there (never the user's hygiene or edition).
 TEST(Error, CompileErrorTokensCarryStartAndEndSpans) {
   Arena arena;
   TokenStream out;
@@ -80,14 +82,14 @@ TEST(Error, CompileErrorTokensCarryStartAndEndSpans) {
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(out.tokens[i].text, texts[i]);
-    EXPECT_EQ(out.tokens[i].span, 3u);
+    EXPECT_EQ(out.tokens[i].span, tokens::located_at(3));
   }
   EXPECT_EQ(out.tokens[0].spacing, Spacing::Joint);
   EXPECT_EQ(out.tokens[1].spacing, Spacing::Alone);
   EXPECT_TRUE(out.tokens[7].is_group(Delimiter::Brace));
-  EXPECT_EQ(out.tokens[7].span, 9u);
+  EXPECT_EQ(out.tokens[7].span, tokens::located_at(9));
   EXPECT_EQ(out.tokens[8].text, "\"bad \\\"thing\\\"\\n\"");
-  EXPECT_EQ(out.tokens[8].span, 9u);
+  EXPECT_EQ(out.tokens[8].span, tokens::located_at(9));
 }
 
 // Errors own their messages: copies are independent, a moved-from error is

@@ -62,8 +62,16 @@ enum {
  *
  * Spans are handles that only the producer of the records interprets; 0 is
  * the call site. The shim numbers every input token, and every input group
- * with three handles (whole group, opening and closing delimiter). Output
- * records carry handles taken from the input, or 0.
+ * with three handles (whole group, opening and closing delimiter), all below
+ * 2^30. An output record's handle is an input handle k (or 0) in its low 30
+ * bits, and its two high bits say how the token resolves:
+ *   0  as input token k (its own hygiene and edition), or the call site;
+ *   1  the derive's call-site resolution, located at token k
+ *      (`Span::call_site().located_at(span_k)`): a position for errors that
+ *      takes nothing else from the user's token;
+ *   2  mixed-site hygiene located at token k (`Span::mixed_site()`, located
+ *      at span_k), plainly mixed-site with k = 0: the derive's own locals.
+ * 3 is not a valid pair of high bits.
  *
  *   kind      flags            a                  b                  c
  *   IDENT     ZARN_FLAG_RAW    text offset        text length        0

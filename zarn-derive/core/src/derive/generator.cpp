@@ -397,7 +397,7 @@ Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
     if (!is_manual_attribute(tree, a)) continue;
     tokens::Text message;
     if (!emit_manual_impl(prep, tokens::move(prep.field_usage), out.tokens,
-                          message)) {
+                          arena, message)) {
       return panic(tokens::move(message));
     }
     return out;

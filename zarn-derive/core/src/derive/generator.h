@@ -85,11 +85,13 @@ Expansion zarnable_derive_impl(const syntax::Tree& tree, tokens::Arena& arena);
 void emit_lifetime_free_impl(const Prepared& prepared,
                              tokens::TokenStream& out);
 void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out);
-// Takes over the field usage list. Returns false, with `panic_message` set and
-// `out` unusable, when the list runs out before the fields do.
+// Takes over the field usage list; the names it numbers are stored in
+// `arena`. Returns false, with `panic_message` set and `out` unusable, when
+// the list runs out before the fields do.
 bool emit_manual_impl(const Prepared& prepared,
                       tokens::Buffer<FieldParamUsage> field_usage,
-                      tokens::TokenStream& out, tokens::Text& panic_message);
+                      tokens::TokenStream& out, tokens::Arena& arena,
+                      tokens::Text& panic_message);
 
 }  // namespace zarn::derive
 

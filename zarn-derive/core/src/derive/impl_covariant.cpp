@@ -55,16 +55,19 @@ void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out) {
     emit_self_output(b, prepared);
     b.group(Delimiter::Brace, [&](quote::Builder& b) { b.ident("self", at); });
 
+    // `from` is the derive's own local: mixed-site.
     b.rust<"#[inline] unsafe fn make">();
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.rust<"from :">();
+      b.ident("from", tokens::kMixedSite).punct(":");
       emit_self_output(b, prepared);
     });
     b.rust<"-> Self">();
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
       b.rust<":: core :: mem :: transmute :: <">();
       emit_self_output(b, prepared);
-      b.rust<", Self > (from)">();
+      b.rust<", Self >">().group(Delimiter::Parenthesis, [](quote::Builder& b) {
+        b.ident("from", tokens::kMixedSite);
+      });
     });
 
     emit_transform_mut(b, prepared, TransformMutBody::Cast);

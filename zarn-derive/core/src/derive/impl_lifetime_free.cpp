@@ -23,11 +23,14 @@ void emit_lifetime_free_impl(const Prepared& prepared,
     b.rust<"{self} #[inline] fn transform_owned (self) ->">();
     emit_self_output(b, prepared);
     b.rust<"{self} #[inline] unsafe fn make">();
+    // `this` is the derive's own local: mixed-site.
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.rust<"this :">();
+      b.ident("this", tokens::kMixedSite).punct(":");
       emit_self_output(b, prepared);
     });
-    b.rust<"-> Self {this}">();
+    b.rust<"-> Self">().group(Delimiter::Brace, [](quote::Builder& b) {
+      b.ident("this", tokens::kMixedSite);
+    });
 
     emit_transform_mut(b, prepared, TransformMutBody::Identity);
   });

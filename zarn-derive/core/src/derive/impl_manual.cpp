@@ -1,25 +1,39 @@
 // The impl for a single-lifetime type marked
 // `#[zarn(prove_covariance_manually)]`: the conversions are transmutes, and
-// one obligation per field, checked in never-run blocks of `transform` and in
-// extra where predicates, stands in for the whole-type covariance check.
+// one tie per field, checked in a never-run block of `transform_owned`,
+// stands in for the whole-type covariance check.
 //
 // The transmute from N<'static> to N<L> is sound when every field's type at
-// 'static converts soundly to the same field's type at L. Inside the impl
-// `Self` is N<'static>, so a field type spelled with `Self` (a projection
-// such as `<Self as Tr>::Hook`, a recursive `Box<Self>`) does not say what the
-// field is at L. The obligations are therefore put on the field as the
-// transmute produced it: a never-called closure takes `&mut Self::Output`,
-// and with default binding modes each of its bindings is `&mut F` for the
-// field's real type F at L. `&mut F` is invariant in F, so rustc cannot widen
-// F to make a check pass, as it could through a `*const` or a shared borrow.
+// 'static converts soundly to the same field's type at L. The tie takes both
+// types from rustc, never from the field's spelling: a never-called closure
+// `|this: &mut Self, out: &mut Self::Output|` reaches each field of `this`
+// (type F_s, the field's real type at 'static) and of `out` (F_L, its real
+// type at L), by field access for a struct and by one match arm per variant
+// for an enum, and passes `&raw mut` of both to hidden helpers of the trait
+// (`<Self as zarn::Zarnable<L>>::__zarn_...`, reached through the trait being
+// implemented). Raw pointers are never deref-coerced and `*mut` is
+// invariant, so the helpers' type parameters are exactly F_L and F_s:
+// - `__zarn_tie(out, __zarn_output(this))` for a field spelled with the item
+//   lifetime or with `Self` (a type the lifetime may be hidden in): F_s
+//   implements the trait at L, and its `Output` is a subtype of F_L
+//   (`*const` coerces by subtyping alone);
+// - `__zarn_tie_static(out, this)` for any other field, type macros
+//   included (the derive cannot see into them): F_L is exactly F_s, and it
+//   is 'static. Such a field is the same type at every lifetime.
+// No user type is spelled in the check, so no spelling (a const argument
+// that names something else in another scope, a type macro that expands
+// differently each time) can make the tie about another type. The where
+// predicates of fields with type parameters are spelled: they are
+// assumptions that let the generic body type-check, checked where the impl
+// is used, and a predicate about another type discharges nothing here.
 //
-// Each field goes one of two ways:
-// - spelled with the item lifetime or with `Self` (a type the lifetime may be
-//   hidden in): S, the type with the item lifetime made 'static, must
-//   implement the trait at L, and its `Output` must coerce to F;
-// - anything else, type macros included (the derive cannot see into them):
-//   F must be exactly S, the type as written, and S must be 'static. Such a
-//   field is the same type at every lifetime, so it needs no conversion.
+// The closure's parameters and bindings are mixed-site names, and each is
+// also declared as a function in the block (`fn this() {}`): a user constant
+// or unit struct of that name at module level would otherwise turn the
+// binding into a pattern that matches it, and a binding may shadow a
+// function but not a constant. Every token of a tie is located at its field,
+// with the derive's own resolution, so errors point there and no lint takes
+// the check for the user's code.
 
 #include "derive/generator.h"
 #include "derive/lifetimes.h"
@@ -33,10 +47,6 @@ using syntax::NodeId;
 using tokens::Delimiter;
 using tokens::Span;
 using tokens::TokenStream;
-
-constexpr tokens::Str kRequireZarnable = "__zarn_derive_require_zarnable";
-constexpr tokens::Str kRequireStatic = "__zarn_derive_require_static";
-constexpr tokens::Str kRequireOutput = "__zarn_derive_require_output";
 
 // `zarn::Zarnable <` L
 void trait_path(quote::Builder& b, const quote::Lifetime& l) {
@@ -60,185 +70,153 @@ bool mentions_self(const syntax::Tree& t, NodeId ty) {
   return false;
 }
 
-// A field type as a check writes it: the type as written, or rewritten (its
-// item lifetime made 'static or L).
-struct FieldType {
-  const syntax::Tree& tree;
-  NodeId ty;
-  const ReplaceLifetime* rewrite;  // Null: as written.
-};
-void put_type(quote::Builder& b, const FieldType& ty) {
-  if (ty.rewrite) {
-    ty.rewrite->append(b, ty.ty);
-  } else {
-    b.append(ty.tree, ty.ty);
-  }
+// `prefix` followed by `i` in decimal, in the arena (static text for the
+// one-digit numbers of an empty prefix, which tuple fields mostly are).
+tokens::Str numbered(tokens::Str prefix, std::size_t i, tokens::Arena& arena) {
+  static constexpr char kDigits[] = "0123456789";
+  if (prefix.empty() && i < 10) return tokens::Str(kDigits + i, 1);
+  char digits[20];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + i % 10);
+    i /= 10;
+  } while (i != 0);
+  char* out = arena.allocate(prefix.size() + n);
+  for (std::size_t k = 0; k < prefix.size(); ++k) out[k] = prefix[k];
+  for (std::size_t k = 0; k < n; ++k)
+    out[prefix.size() + k] = digits[n - 1 - k];
+  return tokens::Str(out, prefix.size() + n);
 }
 
-// `__zarn_derive_require_zarnable :: <` L `,` S `> ( & raw const` B `) ;` in
-// the `match self` arms: B is `&F` for the field's type F at 'static, so the
-// call needs F to be a subtype of S and S to implement the trait at L.
-void require_zarnable_call(quote::Builder& b, const quote::Lifetime& l,
-                           const FieldType& s, const tokens::Token& binding) {
-  b.ident(kRequireZarnable).rust<":: <">().lifetime(l).punct(",");
-  put_type(b, s);
-  b.punct(">").group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.rust<"& raw const">().token(binding);
-  });
-  b.punct(";");
-}
+constexpr tokens::Str kThis = "this";
+constexpr tokens::Str kOut = "out";
+constexpr tokens::Str kSelfBinding = "__binding_";
+constexpr tokens::Str kOutBinding = "__output_";
 
-// `__zarn_derive_require_static :: <` L `,` S `> (` B `) ;` in the closure's
-// arms: B is `&mut F` for the field's real type F at L, so the call needs F
-// to be exactly S, and S to be 'static.
-void require_static_call(quote::Builder& b, const quote::Lifetime& l,
-                         const FieldType& s, const tokens::Token& binding) {
-  b.ident(kRequireStatic).rust<":: <">().lifetime(l).punct(",");
-  put_type(b, s);
-  b.punct(">").group(Delimiter::Parenthesis,
-                     [&](quote::Builder& b) { b.token(binding); });
-  b.punct(";");
-}
+// How one field is tied.
+enum class Tie { Trait, Static };
 
-// `let _ : ::core::marker::PhantomData <` O `> =
-// ::core::marker::PhantomData :: < <` S `as zarn::Zarnable <` L `> >::Output
-// > ;`, which compiles only when the field's `Output` at L is a subtype of
-// the field's type at L: the transmutes rest on exactly that. Its tokens get
-// the field's span `at`, except the two `::core::marker::PhantomData` paths:
-// a leading `::` is read by the edition of its span, and in a 2015 crate an
-// input span would make it a path from the crate root.
-void require_output_subtype(quote::Builder& b, const quote::Lifetime& l,
-                            const FieldType& s, const FieldType& o, Span at) {
-  auto phantom = [](quote::Builder& b) {
-    b.rust<":: core :: marker :: PhantomData">();
-  };
-  std::size_t mark = b.size();
-  b.rust<"let _ :">();
-  b.place_since(mark, at);
-  phantom(b);
-  mark = b.size();
-  b.punct("<");
-  put_type(b, o);
-  b.rust<"> =">();
-  b.place_since(mark, at);
-  phantom(b);
-  mark = b.size();
-  b.rust<":: < <">();
-  put_type(b, s);
-  b.ident("as");
+// `< Self as zarn::Zarnable <` L `> > ::` helper, a helper of the trait
+// itself: reached through the trait being implemented, no user item can
+// stand in for it (a module named `zarn` that re-exports the trait, say).
+void trait_helper(quote::Builder& b, const quote::Lifetime& l,
+                  tokens::Str helper) {
+  b.rust<"< Self as">();
   trait_path(b, l);
-  b.rust<"> > :: Output > ;">();
-  b.place_since(mark, at);
+  b.rust<"> > ::">().ident(helper);
 }
 
-// `__zarn_derive_require_output :: <` L `,` S `, _ > (` B `, | x | x ) ;` in
-// the closure's arms: B is `&mut F` for the field's real type F at L, which
-// pins `U` to F whatever the type names (`Self`, a projection), and the call
-// compiles only when S's `Output` at L coerces to F. The spelled-out field
-// type at L cannot serve for this: `Self` in it still means the 'static form.
-void require_output_call(quote::Builder& b, const quote::Lifetime& l,
-                         const FieldType& s, const tokens::Token& binding) {
-  b.ident(kRequireOutput).rust<":: <">().lifetime(l).punct(",");
-  put_type(b, s);
-  b.rust<", _ >">();
-  b.group(Delimiter::Parenthesis,
-          [&](quote::Builder& b) { b.token(binding).rust<", | x | x">(); });
-  b.punct(";");
-}
-
-// `#[allow(dead_code)] fn __zarn_derive_require_output <` L `:` L `, T :
-// zarn::Zarnable <` L `> , U , > ( _t : &` L `mut U , _f : fn ( < T as
-// zarn::Zarnable <` L `> >::Output ) -> U ) { }`
-void require_output_helper(quote::Builder& b, const quote::Lifetime& l) {
-  b.rust<"#[allow(dead_code)] fn">().ident(kRequireOutput).punct("<");
-  b.lifetime(l).punct(":").lifetime(l).rust<", T :">();
-  trait_path(b, l);
-  b.rust<"> , U , >">();
+// `<Self as zarn::Zarnable<L>>::__zarn_tie (` out `,
+// <Self as zarn::Zarnable<L>>::__zarn_output (` this `) ) ;` or
+// `<Self as zarn::Zarnable<L>>::__zarn_tie_static (` out `,` this `) ;`,
+// every token located at `at`; `out` and `this` append the field places.
+template <class Out, class This>
+void tie_call(quote::Builder& b, Tie tie, const quote::Lifetime& l, Span at,
+              Out&& out, This&& self) {
+  const std::size_t mark = b.size();
+  trait_helper(b, l, tie == Tie::Trait ? "__zarn_tie" : "__zarn_tie_static");
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.rust<"_t : &">().lifetime(l).rust<"mut U , _f : fn">();
-    b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.rust<"< T as">();
-      trait_path(b, l);
-      b.rust<"> > :: Output">();
-    });
-    b.rust<"-> U">();
-  });
-  b.rust<"{}">();
-}
-
-// `#[allow(dead_code)] fn` helper `<` L `:` L `, T :` bound `, > ( _t :`
-// param `) { }`, the parameter being `*const &` L `T` or `&` L `mut T`.
-enum class HelperParam { ConstRef, MutRef };
-template <class Bound>
-void require_helper(quote::Builder& b, tokens::Str helper,
-                    const quote::Lifetime& l, HelperParam param,
-                    Bound&& bound) {
-  b.rust<"#[allow(dead_code)] fn">().ident(helper).punct("<");
-  b.lifetime(l).punct(":").lifetime(l).rust<", T :">();
-  bound(b);
-  b.rust<", >">();
-  b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.rust<"_t :">();
-    if (param == HelperParam::ConstRef) {
-      b.rust<"* const &">().lifetime(l);
-    } else {
-      b.punct("&").lifetime(l).ident("mut");
+    out(b);
+    b.punct(",");
+    if (tie == Tie::Static) {
+      self(b);
+      return;
     }
-    b.ident("T");
+    trait_helper(b, l, "__zarn_output");
+    b.group(Delimiter::Parenthesis, self);
   });
-  b.rust<"{}">();
+  b.punct(";");
+  b.place_since(mark, at);
 }
 
-// `::core::mem::transmute :: <` from `,` to `> (` arg `)`
-template <class From, class To>
-void transmute(quote::Builder& b, From&& from, To&& to, tokens::Str arg) {
-  b.rust<":: core :: mem :: transmute :: <">();
-  from(b);
-  b.punct(",");
-  to(b);
-  b.punct(">").group(Delimiter::Parenthesis,
-                     [&](quote::Builder& b) { b.ident(arg); });
+// A user identifier (the item's name, a variant's, a field's) placed in the
+// checks: the same name, raw so that it reads as an identifier by the
+// derive's edition whatever the user's (`async` and `try` are names in 2015),
+// with the derive's resolution located at it, so that no lint (`deprecated`)
+// takes the use for the user's own.
+tokens::Token user_name(const tokens::Token& name, tokens::Arena& arena) {
+  tokens::Token out = name;
+  out.span = tokens::located_at(name.span);
+  if (!name.raw) {
+    char* text = arena.allocate(name.text.size() + 2);
+    text[0] = 'r';
+    text[1] = '#';
+    for (std::size_t k = 0; k < name.text.size(); ++k) {
+      text[2 + k] = name.text[k];
+    }
+    out.text = tokens::Str(text, name.text.size() + 2);
+    out.raw = true;
+  }
+  return out;
 }
 
 }  // namespace
 
 bool emit_manual_impl(const Prepared& prepared,
                       tokens::Buffer<FieldParamUsage> field_usage,
-                      TokenStream& out, tokens::Text& panic_message) {
+                      TokenStream& out, tokens::Arena& arena,
+                      tokens::Text& panic_message) {
   const quote::Lifetime& l = prepared.impl_lt;
   const syntax::Tree& tree = *prepared.tree;
   const syntax::Structure& structure = prepared.structure;
+  const bool is_enum = prepared.input.data == syntax::DataKind::Enum;
   // The field types with the item lifetime made 'static, and at L.
   const ReplaceLifetime to_static(tree, prepared.item_lifetime, static_lt());
   const ReplaceLifetime to_impl(tree, prepared.item_lifetime, l);
   auto self_output = [&](quote::Builder& b) { emit_self_output(b, prepared); };
+  const Span mixed = tokens::kMixedSite;
 
-  // The walk over the fields: field predicates, then one arm per variant in
-  // each of the two matches (over `self`, and over the closure's
-  // `&mut Self::Output`), each arm holding its variant's checks.
+  // The walk over the fields: the field predicates, and the ties, for an
+  // enum in one match arm per variant with fields.
   TokenStream predicates;
-  TokenStream trait_arms;
-  TokenStream static_arms;
+  TokenStream ties;
   quote::Builder pb(predicates);
-  quote::Builder tb(trait_arms);
-  quote::Builder sb(static_arms);
+  quote::Builder tb(ties);
   const FieldParamUsage* usage = field_usage.begin();
-  bool any_trait_field = false;
-  // A builder's stream is touched directly only through its stream().
+  std::size_t arms = 0;
+  std::size_t most_fields = 0;  // In one variant: the bindings to declare.
   for (const syntax::VariantInfo& variant : structure.variants()) {
-    TokenStream& arms = tb.stream();
-    const std::size_t pat_at = arms.size();
-    structure.pat(variant, arms);
-    sb.stream().append(arms.tokens.data() + pat_at,
-                       arms.tokens.data() + arms.size());
-    tb.punct("=>");
-    sb.punct("=>");
-    std::size_t trait_checks =
-        tb.stream().open_group(tokens::make_group(Delimiter::Brace));
-    std::size_t static_checks =
-        sb.stream().open_group(tokens::make_group(Delimiter::Brace));
-    for (const syntax::BindingInfo* binding = structure.bindings_begin(variant);
-         binding != structure.bindings_end(variant); ++binding) {
+    const syntax::BindingInfo* first = structure.bindings_begin(variant);
+    const syntax::BindingInfo* last = structure.bindings_end(variant);
+    const std::size_t n_fields = static_cast<std::size_t>(last - first);
+    if (n_fields > most_fields) most_fields = n_fields;
+    const bool named = variant.fields != syntax::kNone &&
+                       tree.kind(variant.fields) == syntax::Kind::FieldsNamed;
+    // An enum arm: `(` P(this) `,` P(out) `) => {` ties `}`, each pattern
+    // being `N :: V` and its fields bound to mixed-site names.
+    std::size_t arm_body = 0;
+    if (is_enum && n_fields != 0) {
+      ++arms;
+      tb.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+        for (int side = 0; side < 2; ++side) {
+          if (side == 1) b.punct(",");
+          b.token(user_name(tree.token(prepared.input.ident), arena));
+          b.punct("::");
+          b.token(user_name(
+              tree.token(syntax::variant(tree, variant.variant).ident), arena));
+          const tokens::Str prefix = side == 0 ? kSelfBinding : kOutBinding;
+          b.group(named ? Delimiter::Brace : Delimiter::Parenthesis,
+                  [&](quote::Builder& b) {
+                    for (const syntax::BindingInfo* f = first; f != last; ++f) {
+                      const Span at = f->binding.span;
+                      if (named) {
+                        b.token(user_name(
+                            tree.token(syntax::field(tree, f->field).ident),
+                            arena));
+                        b.punct(":");
+                      }
+                      b.ident(numbered(prefix, f - first, arena),
+                              tokens::mixed_site_at(at));
+                      b.punct(",");
+                    }
+                  });
+        }
+      });
+      tb.punct("=>");
+      arm_body = tb.stream().open_group(tokens::make_group(Delimiter::Brace));
+    }
+    for (const syntax::BindingInfo* binding = first; binding != last;
+         ++binding) {
       if (usage == field_usage.end()) {
         panic_message =
             "the fields of an unchanged structure description should have "
@@ -247,55 +225,61 @@ bool emit_manual_impl(const Prepared& prepared,
       }
       const FieldParamUsage use = *usage++;
       const Span at = binding->binding.span;
-      // Every token of the field's checks gets the field's span, so that an
-      // error in one of them points at the field.
-      const std::size_t pred_at = pb.size();
-      const std::size_t trait_at = tb.size();
-      const std::size_t static_at = sb.size();
+      const std::size_t i = static_cast<std::size_t>(binding - first);
       const bool spells_self = mentions_self(tree, binding->ty);
-      // S, the static field type, and the field's type at L; both are the
-      // type as written when it does not name the item lifetime.
-      const bool rewrite = use.uses_lifetime;
-      const FieldType s{tree, binding->ty, rewrite ? &to_static : nullptr};
-      const FieldType at_l{tree, binding->ty, rewrite ? &to_impl : nullptr};
-      if (!use.uses_lifetime && !spells_self) {
-        if (use.uses_type_params) {
-          put_type(pb, s);
-          pb.rust<": 'static ,">();
-        }
-        require_static_call(sb, l, s, binding->binding);
-      } else {
-        // A type spelled with `Self` gets no predicate: its `Output` cannot
-        // be written without `Self`, which means the 'static form here, and
-        // a bound through `Self` would make using the impl require the impl
-        // itself. The checks in `transform` prove it from the other bounds.
-        if (!spells_self && use.uses_type_params) {
-          put_type(pb, s);
-          pb.punct(":");
-          trait_path(pb, l);
-          pb.rust<", Output =">();
-          put_type(pb, at_l);
-          pb.punct(">").punct(",");
-        }
-        require_zarnable_call(tb, l, s, binding->binding);
-        tb.place_since(trait_at, at);
-        if (!spells_self && !use.uses_type_params) {
-          require_output_subtype(tb, l, s, at_l, at);
-        }
-        require_output_call(sb, l, s, binding->binding);
-        any_trait_field = true;
+      const Tie tie =
+          use.uses_lifetime || spells_self ? Tie::Trait : Tie::Static;
+      // A field spelled with a type parameter and the item lifetime needs
+      // its trait bound as a where predicate, so that the generic body
+      // type-checks: S `: zarn::Zarnable <` L `, Output =` O `> ,`. One
+      // spelled with `Self` gets none: its `Output` cannot be written
+      // without `Self`, which means the 'static form here, and a bound
+      // through `Self` would make using the impl require the impl itself.
+      // A field without the item lifetime needs no predicate: it is 'static
+      // when every type parameter is, which the impl requires.
+      if (tie == Tie::Trait && use.uses_type_params && !spells_self) {
+        const std::size_t mark = pb.size();
+        to_static.append(pb, binding->ty);
+        pb.punct(":");
+        trait_path(pb, l);
+        pb.rust<", Output =">();
+        to_impl.append(pb, binding->ty);
+        pb.punct(">").punct(",");
+        pb.place_since(mark, at);
       }
-      pb.place_since(pred_at, at);
-      sb.place_since(static_at, at);
+      // The arguments: `& raw mut out . f` and `& raw mut this . f` for a
+      // struct, the bindings for an enum.
+      auto place = [&](tokens::Str base, tokens::Str prefix) {
+        return [&, base, prefix](quote::Builder& b) {
+          if (is_enum) {
+            b.ident(numbered(prefix, i, arena), tokens::mixed_site_at(at));
+            return;
+          }
+          b.rust<"& raw mut">().ident(base, tokens::mixed_site_at(at));
+          b.punct(".");
+          const syntax::FieldView view = syntax::field(tree, binding->field);
+          if (view.ident != syntax::kNoToken) {
+            b.token(user_name(tree.token(view.ident), arena));
+          } else {
+            b.token(tokens::make_literal(numbered("", i, arena),
+                                         tokens::located_at(at)));
+          }
+        };
+      };
+      tie_call(tb, tie, l, at, place(kOut, kOutBinding),
+               place(kThis, kSelfBinding));
     }
-    tb.stream().close_group(trait_checks);
-    sb.stream().close_group(static_checks);
+    if (is_enum && n_fields != 0) tb.stream().close_group(arm_body);
+  }
+  const bool any_tie = !tb.stream().empty();
+  if (is_enum && arms != 0 && structure.variants().size() > 1) {
+    tb.rust<"_ => {}">();
   }
 
-  // The impl is a fixed part (some 400 tokens, more with many parameters)
-  // and the three streams: room for it once, so that the stream is not
+  // The impl is a fixed part (some 300 tokens, more with many parameters)
+  // and the two streams: room for it once, so that the stream is not
   // copied as it grows.
-  out.reserve(out.size() + 512 + pb.size() + tb.size() + sb.size());
+  out.reserve(out.size() + 384 + 8 * most_fields + pb.size() + tb.size());
   quote::Builder b(out);
   emit_impl_header(b, prepared);
   b.ident("for");
@@ -311,63 +295,72 @@ bool emit_manual_impl(const Prepared& prepared,
     b.rust<"-> &">().lifetime(l);
     self_output(b);
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
-      b.rust<"if false">().group(Delimiter::Brace, [&](quote::Builder& b) {
-        require_helper(b, kRequireZarnable, l, HelperParam::ConstRef,
-                       [&](quote::Builder& b) {
-                         trait_path(b, l);
-                         b.punct(">");
-                       });
-        b.rust<"match self">().group(Delimiter::Brace, [&](quote::Builder& b) {
-          b.append_stream(tb.stream());
-        });
-      });
-      b.rust<"let output = unsafe">();
-      b.group(Delimiter::Brace, [&](quote::Builder& b) {
-        transmute(
-            b,
-            [&](quote::Builder& b) { b.punct("&").lifetime(l).ident("Self"); },
-            [&](quote::Builder& b) {
-              b.punct("&").lifetime(l);
-              self_output(b);
-            },
-            "self");
-      });
-      b.punct(";");
-      b.rust<"if false">().group(Delimiter::Brace, [&](quote::Builder& b) {
-        require_helper(b, kRequireStatic, l, HelperParam::MutRef,
-                       [](quote::Builder& b) { b.static_lifetime(); });
-        if (any_trait_field) require_output_helper(b, l);
-        // `let _ = | output : &` L `mut Self::Output | match output {` arms
-        // `} ;`
-        b.rust<"let _ = | output : &">().lifetime(l).ident("mut");
+      b.ident("unsafe").group(Delimiter::Brace, [&](quote::Builder& b) {
+        b.rust<":: core :: mem :: transmute :: < &">().lifetime(l);
+        b.rust<"Self , &">().lifetime(l);
         self_output(b);
-        b.rust<"| match output">().group(
-            Delimiter::Brace,
-            [&](quote::Builder& b) { b.append_stream(sb.stream()); });
-        b.punct(";");
+        b.rust<"> (self)">();
       });
-      b.ident("output");
     });
 
+    // The ties stand in `transform_owned`, whose parameter holds no
+    // lifetime: a tie that fails there reads "lifetime may not live long
+    // enough" at the field, where in `transform` rustc would blame `self`.
     b.rust<"#[inline] fn transform_owned (self) ->">();
     self_output(b);
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
+      // `if false { fn this () {} fn out () {}` (and one function per
+      // binding) `let _ = | this : & mut Self , out : & mut Self::Output |`
+      // the ties, in braces or in `match ( this , out ) { ... }` `; }`
+      if (any_tie) {
+        b.rust<"if false">().group(Delimiter::Brace, [&](quote::Builder& b) {
+          auto shadow = [&](tokens::Str name) {
+            b.ident("fn").ident(name, mixed).rust<"() {}">();
+          };
+          shadow(kThis);
+          shadow(kOut);
+          if (is_enum) {
+            for (std::size_t i = 0; i < most_fields; ++i) {
+              shadow(numbered(kSelfBinding, i, arena));
+              shadow(numbered(kOutBinding, i, arena));
+            }
+          }
+          b.rust<"let _ = |">().ident(kThis, mixed).rust<": & mut Self ,">();
+          b.ident(kOut, mixed).rust<": & mut">();
+          self_output(b);
+          b.punct("|");
+          if (is_enum) {
+            b.ident("match").group(Delimiter::Parenthesis,
+                                   [&](quote::Builder& b) {
+                                     b.ident(kThis, mixed).punct(",");
+                                     b.ident(kOut, mixed);
+                                   });
+          }
+          b.group(Delimiter::Brace,
+                  [&](quote::Builder& b) { b.append_stream(tb.stream()); });
+          b.punct(";");
+        });
+      }
       b.ident("unsafe").group(Delimiter::Brace, [&](quote::Builder& b) {
-        transmute(
-            b, [](quote::Builder& b) { b.ident("Self"); }, self_output, "self");
+        b.rust<":: core :: mem :: transmute :: < Self ,">();
+        self_output(b);
+        b.rust<"> (self)">();
       });
     });
 
     b.rust<"#[inline] unsafe fn make">();
     b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.rust<"from :">();
+      b.ident("from", mixed).punct(":");
       self_output(b);
     });
     b.rust<"-> Self">();
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
       b.ident("unsafe").group(Delimiter::Brace, [&](quote::Builder& b) {
-        transmute(
-            b, self_output, [](quote::Builder& b) { b.ident("Self"); }, "from");
+        b.rust<":: core :: mem :: transmute :: <">();
+        self_output(b);
+        b.rust<", Self >">();
+        b.group(Delimiter::Parenthesis,
+                [&](quote::Builder& b) { b.ident("from", mixed); });
       });
     });
 

@@ -142,9 +142,13 @@ void emit_self_output(quote::Builder& b, const Prepared& prepared) {
 void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
                         TransformMutBody body) {
   const tokens::Str f = prepared.callback_param;
+  // The callback `f` and the borrow `y` are the derive's own locals:
+  // mixed-site, so that no token copied from the input can name them.
+  const tokens::Span mixed = tokens::kMixedSite;
   b.rust<"#[inline] fn transform_mut <">().ident(f).punct(">");
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-    b.punct("&").lifetime(prepared.impl_lt).rust<"mut self , f :">().ident(f);
+    b.punct("&").lifetime(prepared.impl_lt).rust<"mut self ,">();
+    b.ident("f", mixed).punct(":").ident(f);
   });
   b.ident("where").ident(f).rust<": 'static + for <">();
   b.lifetime(prepared.callback_lt).punct(">");
@@ -154,10 +158,10 @@ void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
   });
   b.group(Delimiter::Brace, [&](quote::Builder& b) {
     if (body == TransformMutBody::Identity) {
-      b.rust<"f (self)">();
+      b.ident("f", mixed).rust<"(self)">();
       return;
     }
-    b.rust<"let y = unsafe">();
+    b.ident("let").ident("y", mixed).rust<"= unsafe">();
     b.group(Delimiter::Brace, [&](quote::Builder& b) {
       b.rust<"& mut *">();
       b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
@@ -165,7 +169,9 @@ void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
         emit_self_output(b, prepared);
       });
     });
-    b.rust<"; f (y)">();
+    b.punct(";").ident("f", mixed);
+    b.group(Delimiter::Parenthesis,
+            [&](quote::Builder& b) { b.ident("y", mixed); });
   });
 }
 

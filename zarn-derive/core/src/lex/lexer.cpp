@@ -572,6 +572,7 @@ void Lexer::raw_string(std::size_t start, std::size_t first_hash, Quoted kind) {
 }  // namespace
 
 Position SourceMap::at(tokens::Span span) const {
+  span = tokens::span_index(span);
   if (span == tokens::kCallSite || span > starts.size()) return Position{};
   return starts[span - 1];
 }

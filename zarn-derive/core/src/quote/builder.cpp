@@ -32,7 +32,8 @@ Builder& Builder::append_substituted(const Token* tokens, std::uint32_t first,
   return *this;
 }
 
-Builder& Builder::place_since(std::size_t from, tokens::Span span) {
+Builder& Builder::place_since(std::size_t from, tokens::Span at) {
+  const tokens::Span span = tokens::located_at(at);
   Token* const end = out_.tokens.data() + size();
   for (Token* t = out_.tokens.data() + from; t < end; ++t) {
     if (t->span == tokens::kCallSite) t->span = span;

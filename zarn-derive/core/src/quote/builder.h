@@ -126,8 +126,10 @@ class Builder {
   std::size_t size() const { return out_.size(); }
 
   // Gives the tokens from index `from` on that carry the call-site span
-  // (group delimiters included) the span `span`, so that an error in what
-  // they form points at `span`. Tokens with their own spans keep them.
+  // (group delimiters included) the derive's own resolution located at
+  // `span` (tokens::located_at), so that an error in what they form points
+  // at `span` while they keep the derive's hygiene and edition. Tokens with
+  // their own spans keep them.
   Builder& place_since(std::size_t from, tokens::Span span);
 
  private:

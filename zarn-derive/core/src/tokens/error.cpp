@@ -56,17 +56,23 @@ bool Error::operator==(const Error& other) const {
   return true;
 }
 
+// The tokens are located at the message's span but keep the derive's own
+// resolution: with the user's span, `::core` would resolve by the user's
+// edition (from the crate root in 2015) and lints would take the call for
+// the user's code.
 void Error::to_compile_error(TokenStream& out, Arena& arena) const {
   for (const Message& m : messages()) {
-    out.push(make_punct(':', Spacing::Joint, m.start));
-    out.push(make_punct(':', Spacing::Alone, m.start));
-    out.push(make_ident("core", m.start));
-    out.push(make_punct(':', Spacing::Joint, m.start));
-    out.push(make_punct(':', Spacing::Alone, m.start));
-    out.push(make_ident("compile_error", m.start));
-    out.push(make_punct('!', Spacing::Alone, m.start));
-    std::size_t g = out.open_group(make_group(Delimiter::Brace, m.end));
-    out.push(make_literal(arena.store(string_literal(m.text)), m.end));
+    const Span start = located_at(m.start);
+    const Span end = located_at(m.end);
+    out.push(make_punct(':', Spacing::Joint, start));
+    out.push(make_punct(':', Spacing::Alone, start));
+    out.push(make_ident("core", start));
+    out.push(make_punct(':', Spacing::Joint, start));
+    out.push(make_punct(':', Spacing::Alone, start));
+    out.push(make_ident("compile_error", start));
+    out.push(make_punct('!', Spacing::Alone, start));
+    std::size_t g = out.open_group(make_group(Delimiter::Brace, end));
+    out.push(make_literal(arena.store(string_literal(m.text)), end));
     out.close_group(g);
   }
 }

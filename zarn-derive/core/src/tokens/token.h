@@ -15,9 +15,30 @@ namespace zarn::tokens {
 
 // A span is a handle that only the producer of the tokens can interpret: the
 // shim maps it back to the host's span, the lexer to a line and column. The
-// core never looks inside. 0 is the call site of the derive.
+// core never looks inside the index. 0 is the call site of the derive.
+//
+// The two high bits say how an output token resolves (see abi.h): as the
+// input token whose index the rest holds (0), by the derive's own call-site
+// resolution but located at that token (kLocated), or with mixed-site
+// hygiene located there (kMixed; with index 0 plainly mixed-site). A token
+// that only carries a position for an error takes a located span: the user's
+// span would also give it the user's hygiene and edition, and lints would
+// take it for the user's code.
 using Span = std::uint32_t;
 inline constexpr Span kCallSite = 0;
+inline constexpr Span kSpanIndex = (Span{1} << 30) - 1;
+inline constexpr Span kLocated = Span{1} << 30;
+inline constexpr Span kMixed = Span{2} << 30;
+inline constexpr Span kMixedSite = kMixed;
+
+// The input token a span stands at (0 for the call site).
+inline Span span_index(Span span) { return span & kSpanIndex; }
+// The derive's own call-site resolution, located at `at`.
+inline Span located_at(Span at) {
+  return span_index(at) == 0 ? kCallSite : span_index(at) | kLocated;
+}
+// Mixed-site hygiene, located at `at`.
+inline Span mixed_site_at(Span at) { return span_index(at) | kMixed; }
 
 enum class Kind : std::uint8_t { Ident, Punct, Literal, Group };
 enum class Spacing : std::uint8_t { Alone, Joint };
