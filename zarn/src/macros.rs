@@ -114,3 +114,17 @@ macro_rules! covariant {
         }
     };
 }
+
+/// Types that borrow for their one lifetime, with type parameters (if any)
+/// that are left as they are: `borrowing!(core::slice::Iter<T>)` is
+/// `slice::Iter<'static, T>` with `Output = slice::Iter<'a, T>`. Through
+/// `subtype!`, an invocation for a type that is not covariant in its lifetime
+/// does not compile.
+macro_rules! borrowing {
+    ($($path:ident)::+ <$($param:ident),*>) => {
+        subtype!(impl[$($param: 'static),*] $($path)::+<'static, $($param),*> => $($path)::+<'a, $($param),*>);
+    };
+    ($($path:ident)::+) => {
+        subtype!(impl[] $($path)::+<'static> => $($path)::+<'a>);
+    };
+}
