@@ -267,6 +267,72 @@ void unsized_error(const Tree& t, NodeId field, tokens::TokenStream& out,
   tokens::Error(start, end, kUnsized).to_compile_error(out, arena);
 }
 
+// Whether `bounds` holds a `?Trait` bound (`?Sized`).
+bool any_maybe(const Tree& t, Range bounds) {
+  for (NodeId n = bounds.begin; n < bounds.end; n = t.end(n)) {
+    if (t.kind(n) == Kind::TraitBound && t.token_begin(n)->is_punct('?')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether type parameter `name` is written `?Sized`, in its bounds or in the
+// where clause; with `name` empty, whether any type parameter is.
+bool maybe_unsized(const Prepared& prep, tokens::Str name) {
+  const Tree& t = *prep.tree;
+  for (NodeId p = prep.params.begin; p < prep.params.end; p = t.end(p)) {
+    if (t.kind(p) != Kind::TypeParam) continue;
+    const syntax::TypeParamView tp = syntax::type_param(t, p);
+    if ((name.empty() || t.token(tp.ident).plain() == name) &&
+        any_maybe(t, tp.bounds)) {
+      return true;
+    }
+  }
+  if (prep.input.where_clause == kNone) return false;
+  const Range preds =
+      syntax::where_clause(t, prep.input.where_clause).predicates;
+  for (NodeId p = preds.begin; p < preds.end; p = t.end(p)) {
+    if (t.kind(p) != Kind::PredicateType) continue;
+    const syntax::PredicateTypeView pt = syntax::predicate_type(t, p);
+    if (!any_maybe(t, pt.bounds)) continue;
+    if (name.empty()) return true;
+    const NodeId ty = syntax::unwrap_type(t, pt.bounded_ty);
+    if (t.kind(ty) != Kind::TypePath) continue;
+    const syntax::TokenIndex ident = syntax::single_ident_path(t, ty);
+    if (ident != syntax::kNoToken && t.token(ident).plain() == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The identifier, where it is declared, of the `?Sized` type parameter that
+// is the whole type of a struct's last field (`body: T`), or kNoToken.
+syntax::TokenIndex sized_tail(const Prepared& prep) {
+  const Tree& t = *prep.tree;
+  if (prep.input.data != syntax::DataKind::Struct || prep.input.body == kNone) {
+    return syntax::kNoToken;
+  }
+  const Range fields = syntax::entries(t, prep.input.body);
+  if (fields.empty()) return syntax::kNoToken;
+  NodeId last = fields.begin;
+  while (t.end(last) < fields.end) last = t.end(last);
+  const NodeId ty = syntax::unwrap_type(t, syntax::field(t, last).ty);
+  if (t.kind(ty) != Kind::TypePath) return syntax::kNoToken;
+  const syntax::TokenIndex ident = syntax::single_ident_path(t, ty);
+  if (ident == syntax::kNoToken ||
+      !maybe_unsized(prep, t.token(ident).plain())) {
+    return syntax::kNoToken;
+  }
+  for (NodeId p = prep.params.begin; p < prep.params.end; p = t.end(p)) {
+    if (t.kind(p) != Kind::TypeParam) continue;
+    const syntax::TokenIndex param = syntax::type_param(t, p).ident;
+    if (t.token(param).plain() == t.token(ident).plain()) return param;
+  }
+  return syntax::kNoToken;
+}
+
 // An enum with a variant named `Output`.
 bool output_variant(const Prepared& prep) {
   const Tree& t = *prep.tree;
@@ -383,6 +449,10 @@ Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
   }
   prep.callback_param = callback_param(tree, prep.params, arena);
   prep.output_variant = output_variant(prep);
+  if (first_lt != kNone && maybe_unsized(prep, "")) {
+    prep.maybe_unsized = true;
+    prep.sized_tail = sized_tail(prep);
+  }
 
   Expansion out;
   out.tokens.reserve(320);

@@ -60,6 +60,15 @@ struct Prepared {
   // `for<'_zarn> &'_zarn T: Debug,` for `&'a T: Debug`. Emitted after the
   // carried predicates.
   tokens::TokenStream lifetime_predicates;
+  // A type parameter that may be unsized (`T: ?Sized`, in its bounds or in
+  // the where clause), in an item with a lifetime: the impl then asks that
+  // the item be sized, so that it holds where the item is sized. When the
+  // parameter is the whole type of a struct's last field, it is asked of the
+  // parameter, `sized_tail` (whose identifier token this is), which also
+  // covers the manual shape's per-field checks; otherwise of both forms of
+  // the item.
+  bool maybe_unsized = false;
+  syntax::TokenIndex sized_tail = syntax::kNoToken;
   // An enum with a variant named `Output`: `Self::Output` would be ambiguous,
   // so the shapes spell the associated type with the trait.
   bool output_variant = false;

@@ -128,6 +128,18 @@ void emit_where_prefix(quote::Builder& b, const Prepared& prepared) {
     }
   }
   b.append_stream(prepared.lifetime_predicates);
+  if (prepared.sized_tail != syntax::kNoToken) {
+    // `T: Sized,` for the last field's `T: ?Sized`: an unsized use is then
+    // refused at the use, for its size.
+    b.token(tree.token(prepared.sized_tail)).rust<": Sized ,">();
+  } else if (prepared.maybe_unsized) {
+    // Both forms are sized where the item is, in one predicate (two would
+    // leave the compiler two ways to prove each): `for<'_zarn> Name<'_zarn,
+    // T>: Sized,`.
+    b.rust<"for <">().lifetime(prepared.callback_lt).punct(">");
+    emit_item_type(b, prepared, &prepared.callback_lt);
+    b.rust<": Sized ,">();
+  }
 }
 
 void emit_self_output(quote::Builder& b, const Prepared& prepared) {
