@@ -69,11 +69,74 @@ tokens::Str callback_param(const Tree& t, Range params, tokens::Arena& arena) {
   }
 }
 
-// Whether node `n` (a bound or a type) mentions the item lifetime.
+// Whether node `n` (a bound or a type) mentions the item lifetime, or holds a
+// shorthand projection that resolves through a bound that does.
 bool names_item_lifetime(const Prepared& prep, NodeId n) {
   Visitor v(*prep.tree, prep.item_lifetime, *prep.type_param_set);
   v.visit(n);
-  return v.uses_lifetime;
+  if (v.uses_lifetime) return true;
+  if (prep.shorthands.empty()) return false;
+  const ReplaceLifetime finder(*prep.tree, prep.item_lifetime, prep.callback_lt,
+                               &prep.shorthands);
+  for (NodeId i = n, end = prep.tree->end(n); i < end; ++i) {
+    if (finder.shorthand_at(i)) return true;
+  }
+  return false;
+}
+
+// The first trait bound of `bounds` that names the item lifetime and can be
+// written after `as`: no `?` or other modifier, no binder of its own.
+NodeId lifetime_trait_bound(const Prepared& prep, Range bounds) {
+  const Tree& t = *prep.tree;
+  for (NodeId n = bounds.begin; n < bounds.end; n = t.end(n)) {
+    if (t.kind(n) != Kind::TraitBound) continue;
+    const syntax::TraitBoundView tb = syntax::trait_bound(t, n);
+    if (tb.binder != kNone || t.token_begin(n) != t.token_begin(tb.path)) {
+      continue;
+    }
+    Visitor v(t, prep.item_lifetime, *prep.type_param_set);
+    v.visit(n);
+    if (v.uses_lifetime) return tb.path;
+  }
+  return kNone;
+}
+
+// Prepared::shorthands: each type parameter with a trait bound that names the
+// item lifetime, in its own bounds or in a where predicate on the parameter
+// alone, with the first such bound. (Where a parameter has several, the
+// compiler tells an ill-chosen one apart: the qualified form then fails to
+// resolve.)
+void collect_shorthands(Prepared& prep) {
+  const Tree& t = *prep.tree;
+  auto add = [&](tokens::Str name, NodeId path) {
+    for (const Shorthand& s : prep.shorthands) {
+      if (s.param == name) return;
+    }
+    prep.shorthands.push_back({name, path});
+  };
+  for (NodeId p = prep.params.begin; p < prep.params.end; p = t.end(p)) {
+    if (t.kind(p) != Kind::TypeParam) continue;
+    const syntax::TypeParamView tp = syntax::type_param(t, p);
+    const NodeId path = lifetime_trait_bound(prep, tp.bounds);
+    if (path != kNone) add(t.token(tp.ident).plain(), path);
+  }
+  if (prep.input.where_clause == kNone) return;
+  const Range preds =
+      syntax::where_clause(t, prep.input.where_clause).predicates;
+  for (NodeId pred = preds.begin; pred < preds.end; pred = t.end(pred)) {
+    if (t.kind(pred) != Kind::PredicateType) continue;
+    const syntax::PredicateTypeView pt = syntax::predicate_type(t, pred);
+    if (pt.binder != kNone) continue;
+    const NodeId ty = syntax::unwrap_type(t, pt.bounded_ty);
+    if (t.kind(ty) != Kind::TypePath) continue;
+    const syntax::TokenIndex ident = syntax::single_ident_path(t, ty);
+    if (ident == syntax::kNoToken ||
+        !prep.type_param_set->contains(t.token(ident).plain())) {
+      continue;
+    }
+    const NodeId path = lifetime_trait_bound(prep, pt.bounds);
+    if (path != kNone) add(t.token(ident).plain(), path);
+  }
 }
 
 // Whether some bound of `bounds` mentions the item lifetime, and whether
@@ -159,11 +222,16 @@ void other_bounds(quote::Builder& b, const Prepared& prep, Range bounds) {
 // type names the lifetime leaves whole) and is written once, after the
 // carried predicates, for every lifetime in that place:
 // `for<'_zarn> K: '_zarn`, `for<'_zarn> T: Decode<'_zarn>`,
-// `for<'_zarn> &'_zarn T: Debug`. Inputs without such bounds are left as they
-// are.
+// `for<'_zarn> &'_zarn T: Debug`. So is a bound with a shorthand projection
+// that resolves through such a bound, written qualified under the same
+// binder, where the shorthand would name no single trait:
+// `for<'_zarn> <T as Decode<'_zarn>>::Output: Debug`. Inputs without such
+// bounds are left as they are.
 void rewrite_lifetime_bounds(Prepared& prep) {
   const Tree& t = *prep.tree;
-  const ReplaceLifetime rewrite(t, prep.item_lifetime, prep.callback_lt);
+  collect_shorthands(prep);
+  const ReplaceLifetime rewrite(t, prep.item_lifetime, prep.callback_lt,
+                                &prep.shorthands);
   quote::Builder b(prep.lifetime_predicates);
   quote::Builder kept(prep.trimmed);
   for (NodeId p = prep.params.begin; p < prep.params.end; p = t.end(p)) {

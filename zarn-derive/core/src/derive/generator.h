@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "derive/derive.h"
+#include "derive/lifetimes.h"
 #include "quote/builder.h"
 #include "syntax/structure.h"
 #include "syntax/tree.h"
@@ -55,6 +56,11 @@ struct Prepared {
   tokens::Buffer<Trimmed> trimmed_params;
   tokens::Buffer<Trimmed> trimmed_predicates;
   tokens::TokenStream trimmed;
+  // The type parameters whose shorthand projections (`T::Output`) resolve
+  // through a trait bound that names the item lifetime, with that bound: a
+  // bound or predicate that holds one is written with the ones that name the
+  // lifetime, the projection qualified (`<T as Decode<'_zarn>>::Output`).
+  tokens::Buffer<Shorthand> shorthands;
   // Those bounds, each written once for every lifetime in that place, each
   // followed by `,`: `for<'_zarn> K: '_zarn,` for `K: Clone + 'a`,
   // `for<'_zarn> &'_zarn T: Debug,` for `&'a T: Debug`. Emitted after the
