@@ -304,6 +304,32 @@ mod std_impls;
 /// owned.as_mut().unwrap().push('!');
 /// assert_eq!(owned.as_deref(), Some("kept!"));
 /// ```
+///
+/// A type that keeps such values and lends them at whatever lifetime its
+/// callers borrow it for asks for the trait at every lifetime:
+///
+/// ```
+/// use zarn::Zarnable;
+///
+/// struct Store<T: for<'x> Zarnable<'x>> {
+///     items: Vec<T>,
+/// }
+///
+/// impl<T: for<'x> Zarnable<'x>> Store<T> {
+///     fn get<'a>(&'a self, index: usize) -> &'a <T as Zarnable<'a>>::Output {
+///         self.items[index].transform()
+///     }
+/// }
+///
+/// let store = Store { items: vec![Some("first")] };
+/// let first: &Option<&str> = store.get(0);
+/// assert_eq!(*first, Some("first"));
+/// ```
+///
+/// The derive names the trait `zarn::Zarnable`, resolved where it is
+/// written. A library that re-exports this crate (`pub use zarn;`) lets its
+/// users derive the trait with `use their_library::zarn;` in place of a
+/// dependency on `zarn`.
 #[diagnostic::on_unimplemented(
     message = "`{Self}` does not implement `Zarnable`",
     label = "this type must implement `Zarnable`",
