@@ -104,12 +104,15 @@
 //!
 //! # Features
 //!
-//! - `std` (default): impls for the types of `std` (`HashMap`, `HashSet`,
-//!   `Mutex`, `RwLock`, `OnceLock`, `PathBuf`, `OsString`, `Instant`,
-//!   `SystemTime`). Implies `alloc`.
+//! - `std` (default): impls for the types of `std` (`HashMap`, `HashSet`
+//!   and their iterators and entries, `Mutex`, `RwLock` and their guards,
+//!   `OnceLock`, `PathBuf`, `OsString`, `Instant`, `SystemTime`, `io::Error`
+//!   and the other `io`, `fs`, `net`, `thread` and `process` types). Implies
+//!   `alloc`.
 //! - `alloc`: impls for the types of `alloc` (`String`, `Box`, `Vec`,
-//!   `VecDeque`, `LinkedList`, `BinaryHeap`, `BTreeMap`, `BTreeSet`, `Rc`,
-//!   `Arc`, `Cow`, `CString`).
+//!   `VecDeque`, `LinkedList`, `BinaryHeap`, `BTreeMap`, `BTreeSet` and their
+//!   iterators, drains and entries, `Rc`, `Arc`, `Cow`, `CString`, boxed trait
+//!   objects).
 //! - `derive`: re-exports `#[derive(Zarnable)]`, so that `use zarn::Zarnable;`
 //!   brings in both the trait and the derive.
 //!

@@ -101,6 +101,25 @@ NodeId lifetime_trait_bound(const Prepared& prep, Range bounds) {
   return kNone;
 }
 
+// Whether node `n` (kNone: no) holds a path `T::...` that starts with a type
+// parameter. Most items have none in their generics, and this scan of node
+// kinds tells so before any bound is walked.
+bool any_shorthand_path(const Prepared& prep, NodeId n) {
+  const Tree& t = *prep.tree;
+  if (n == kNone) return false;
+  for (NodeId i = n, end = t.end(n); i < end; ++i) {
+    if (t.kind(i) != Kind::TypePath) continue;
+    const syntax::TypePathView tp = syntax::type_path(t, i);
+    if (tp.qself) continue;
+    const syntax::PathView path = syntax::path(t, tp.path);
+    if (path.leading_colon || syntax::count(t, path.segments) < 2) continue;
+    const syntax::TokenIndex first =
+        syntax::path_segment(t, path.segments.begin).ident;
+    if (prep.type_param_set->contains(t.token(first).plain())) return true;
+  }
+  return false;
+}
+
 // Prepared::shorthands: each type parameter with a trait bound that names the
 // item lifetime, in its own bounds or in a where predicate on the parameter
 // alone, with the first such bound. (Where a parameter has several, the
@@ -108,6 +127,10 @@ NodeId lifetime_trait_bound(const Prepared& prep, Range bounds) {
 // resolve.)
 void collect_shorthands(Prepared& prep) {
   const Tree& t = *prep.tree;
+  if (!any_shorthand_path(prep, prep.input.generics) &&
+      !any_shorthand_path(prep, prep.input.where_clause)) {
+    return;
+  }
   auto add = [&](tokens::Str name, NodeId path) {
     for (const Shorthand& s : prep.shorthands) {
       if (s.param == name) return;

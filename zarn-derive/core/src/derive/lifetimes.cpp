@@ -61,7 +61,10 @@ class Substitutions {
 }  // namespace
 
 const Shorthand* ReplaceLifetime::shorthand_at(syntax::NodeId n) const {
-  if (!shorthands || tree.kind(n) != syntax::Kind::TypePath) return nullptr;
+  if (!shorthands || shorthands->empty() ||
+      tree.kind(n) != syntax::Kind::TypePath) {
+    return nullptr;
+  }
   const syntax::TypePathView tp = syntax::type_path(tree, n);
   if (tp.qself) return nullptr;
   const syntax::PathView path = syntax::path(tree, tp.path);
@@ -86,7 +89,7 @@ void ReplaceLifetime::append(quote::Builder& b, syntax::NodeId n,
   // bound `>` for the path's first segment.
   tokens::TokenStream qualified;
   tokens::Buffer<std::uint32_t> qualified_ends;
-  if (shorthands) {
+  if (shorthands && !shorthands->empty()) {
     const ReplaceLifetime plain(tree, lifetime, replacement);
     quote::Builder q(qualified);
     for (syntax::NodeId i = n, end = tree.end(n); i < end; ++i) {
