@@ -105,9 +105,9 @@ include!("wire.rs");
 ///   shorter lifetime (in practice: that type itself);
 /// - every other field must be `'static`, and exactly its written type.
 ///
-/// A field that breaks its obligation is where the compiler reports it: "the
-/// trait bound `X<'static>: Zarnable<'zarn>` is not satisfied" when its type
-/// has no impl (`fn(&'a str)` has none), "`'zarn` must outlive `'static`"
+/// A field that breaks its obligation is where the compiler reports it:
+/// "`X<'static>` does not implement `Zarnable`" when its type has no impl
+/// (`fn(&'a str)` has none), "`'zarn` must outlive `'static`"
 /// when the field cannot be the same value at the shorter lifetime (a
 /// `Cell<&'a str>`, a `'static` borrow inside a container, a type macro that
 /// hides the lifetime in a field checked as `'static`). A field
