@@ -315,11 +315,8 @@ void rewrite_lifetime_bounds(Prepared& prep) {
   }
 }
 
-// A struct's last field when its type is written unsized: a slice, `str`
-// (unless a type parameter has that name) or a trait object. kNone otherwise,
-// and for enums: a type that is only unsized through a parameter
-// (`T: ?Sized`) is not seen here.
-NodeId unsized_last_field(const Prepared& prep) {
+// A struct's last field, or kNone (an enum, a struct without fields).
+NodeId last_field(const Prepared& prep) {
   const Tree& t = *prep.tree;
   if (prep.input.data != syntax::DataKind::Struct || prep.input.body == kNone) {
     return kNone;
@@ -328,6 +325,17 @@ NodeId unsized_last_field(const Prepared& prep) {
   if (fields.empty()) return kNone;
   NodeId last = fields.begin;
   while (t.end(last) < fields.end) last = t.end(last);
+  return last;
+}
+
+// A struct's last field when its type is written unsized: a slice, `str`
+// (unless a type parameter has that name) or a trait object. kNone otherwise,
+// and for enums: a type that is only unsized through a parameter
+// (`T: ?Sized`) is not seen here.
+NodeId unsized_last_field(const Prepared& prep) {
+  const Tree& t = *prep.tree;
+  const NodeId last = last_field(prep);
+  if (last == kNone) return kNone;
   const NodeId ty = syntax::unwrap_type(t, syntax::field(t, last).ty);
   if (t.kind(ty) == Kind::TypeSlice || t.kind(ty) == Kind::TypeTraitObject) {
     return last;
@@ -368,15 +376,13 @@ bool any_maybe(const Tree& t, Range bounds) {
   return false;
 }
 
-// Whether type parameter `name` is written `?Sized`, in its bounds or in the
-// where clause; with `name` empty, whether any type parameter is.
-bool maybe_unsized(const Prepared& prep, tokens::Str name) {
+// Whether some type parameter is written `?Sized`, in its bounds or in the
+// where clause.
+bool maybe_unsized(const Prepared& prep) {
   const Tree& t = *prep.tree;
   for (NodeId p = prep.params.begin; p < prep.params.end; p = t.end(p)) {
-    if (t.kind(p) != Kind::TypeParam) continue;
-    const syntax::TypeParamView tp = syntax::type_param(t, p);
-    if ((name.empty() || t.token(tp.ident).plain() == name) &&
-        any_maybe(t, tp.bounds)) {
+    if (t.kind(p) == Kind::TypeParam &&
+        any_maybe(t, syntax::type_param(t, p).bounds)) {
       return true;
     }
   }
@@ -384,44 +390,12 @@ bool maybe_unsized(const Prepared& prep, tokens::Str name) {
   const Range preds =
       syntax::where_clause(t, prep.input.where_clause).predicates;
   for (NodeId p = preds.begin; p < preds.end; p = t.end(p)) {
-    if (t.kind(p) != Kind::PredicateType) continue;
-    const syntax::PredicateTypeView pt = syntax::predicate_type(t, p);
-    if (!any_maybe(t, pt.bounds)) continue;
-    if (name.empty()) return true;
-    const NodeId ty = syntax::unwrap_type(t, pt.bounded_ty);
-    if (t.kind(ty) != Kind::TypePath) continue;
-    const syntax::TokenIndex ident = syntax::single_ident_path(t, ty);
-    if (ident != syntax::kNoToken && t.token(ident).plain() == name) {
+    if (t.kind(p) == Kind::PredicateType &&
+        any_maybe(t, syntax::predicate_type(t, p).bounds)) {
       return true;
     }
   }
   return false;
-}
-
-// The identifier, where it is declared, of the `?Sized` type parameter that
-// is the whole type of a struct's last field (`body: T`), or kNoToken.
-syntax::TokenIndex sized_tail(const Prepared& prep) {
-  const Tree& t = *prep.tree;
-  if (prep.input.data != syntax::DataKind::Struct || prep.input.body == kNone) {
-    return syntax::kNoToken;
-  }
-  const Range fields = syntax::entries(t, prep.input.body);
-  if (fields.empty()) return syntax::kNoToken;
-  NodeId last = fields.begin;
-  while (t.end(last) < fields.end) last = t.end(last);
-  const NodeId ty = syntax::unwrap_type(t, syntax::field(t, last).ty);
-  if (t.kind(ty) != Kind::TypePath) return syntax::kNoToken;
-  const syntax::TokenIndex ident = syntax::single_ident_path(t, ty);
-  if (ident == syntax::kNoToken ||
-      !maybe_unsized(prep, t.token(ident).plain())) {
-    return syntax::kNoToken;
-  }
-  for (NodeId p = prep.params.begin; p < prep.params.end; p = t.end(p)) {
-    if (t.kind(p) != Kind::TypeParam) continue;
-    const syntax::TokenIndex param = syntax::type_param(t, p).ident;
-    if (t.token(param).plain() == t.token(ident).plain()) return param;
-  }
-  return syntax::kNoToken;
 }
 
 // An enum with a variant named `Output`.
@@ -540,9 +514,20 @@ Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
   }
   prep.callback_param = callback_param(tree, prep.params, arena);
   prep.output_variant = output_variant(prep);
-  if (first_lt != kNone && maybe_unsized(prep, "")) {
-    prep.maybe_unsized = true;
-    prep.sized_tail = sized_tail(prep);
+  if (first_lt != kNone && maybe_unsized(prep)) {
+    // Only the last field can leave the item unsized, and only through a
+    // type parameter.
+    const NodeId last = last_field(prep);
+    if (last != kNone && !prep.field_usage.empty() &&
+        prep.field_usage.back().uses_type_params) {
+      const NodeId tail = syntax::field(tree, last).ty;
+      prep.sized_tail = tail;
+      prep.sized_tail_lifetime = prep.field_usage.back().uses_lifetime;
+      const NodeId ty = syntax::unwrap_type(tree, tail);
+      prep.sized_tail_param =
+          tree.kind(ty) == Kind::TypePath &&
+          syntax::single_ident_path(tree, ty) != syntax::kNoToken;
+    }
   }
 
   Expansion out;

@@ -66,15 +66,17 @@ struct Prepared {
   // `for<'_zarn> &'_zarn T: Debug,` for `&'a T: Debug`. Emitted after the
   // carried predicates.
   tokens::TokenStream lifetime_predicates;
-  // A type parameter that may be unsized (`T: ?Sized`, in its bounds or in
-  // the where clause), in an item with a lifetime: the impl then asks that
-  // the item be sized, so that it holds where the item is sized. When the
-  // parameter is the whole type of a struct's last field, it is asked of the
-  // parameter, `sized_tail` (whose identifier token this is), which also
-  // covers the manual shape's per-field checks; otherwise of both forms of
-  // the item.
-  bool maybe_unsized = false;
-  syntax::TokenIndex sized_tail = syntax::kNoToken;
+  // The type of a struct's last field when it names a type parameter, in an
+  // item with a lifetime and a type parameter that may be unsized
+  // (`T: ?Sized`, in its bounds or in the where clause); else kNone. The
+  // impl then asks that the item be sized, so that it holds where the item
+  // is sized: `T: Sized` for a field `body: T` (`sized_tail_param`), else
+  // both forms of the item and the field's type (the manual shape's checks
+  // name it), at every lifetime where it names the item lifetime
+  // (`sized_tail_lifetime`).
+  syntax::NodeId sized_tail = syntax::kNone;
+  bool sized_tail_param = false;
+  bool sized_tail_lifetime = false;
   // An enum with a variant named `Output`: `Self::Output` would be ambiguous,
   // so the shapes spell the associated type with the trait.
   bool output_variant = false;

@@ -58,6 +58,13 @@ class Substitutions {
   std::size_t cap_ = kLocal;
 };
 
+// The identifier of the first segment of type path `n`'s path.
+syntax::TokenIndex first_segment(const syntax::Tree& tree, syntax::NodeId n) {
+  const syntax::PathView path =
+      syntax::path(tree, syntax::type_path(tree, n).path);
+  return syntax::path_segment(tree, path.segments.begin).ident;
+}
+
 }  // namespace
 
 const Shorthand* ReplaceLifetime::shorthand_at(syntax::NodeId n) const {
@@ -99,11 +106,7 @@ void ReplaceLifetime::append(quote::Builder& b, syntax::NodeId n,
       }
       const Shorthand* s = shorthand_at(i);
       if (!s) continue;
-      const syntax::PathView path =
-          syntax::path(tree, syntax::type_path(tree, i).path);
-      const syntax::TokenIndex ident =
-          syntax::path_segment(tree, path.segments.begin).ident;
-      q.punct("<").token(tree.token(ident)).ident("as");
+      q.punct("<").token(tree.token(first_segment(tree, i))).ident("as");
       plain.append(q, s->path);
       q.punct(">");
       qualified_ends.push_back(static_cast<std::uint32_t>(q.size()));
@@ -118,10 +121,7 @@ void ReplaceLifetime::append(quote::Builder& b, syntax::NodeId n,
       const std::uint32_t from =
           next_qualified == 0 ? 0 : qualified_ends[next_qualified - 1];
       const std::uint32_t to = qualified_ends[next_qualified++];
-      const syntax::PathView path =
-          syntax::path(tree, syntax::type_path(tree, i).path);
-      const syntax::TokenIndex ident =
-          syntax::path_segment(tree, path.segments.begin).ident;
+      const syntax::TokenIndex ident = first_segment(tree, i);
       subs.push({static_cast<std::uint32_t>(ident),
                  static_cast<std::uint32_t>(ident) + 1,
                  qualified.tokens.data() + from, to - from});

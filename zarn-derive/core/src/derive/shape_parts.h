@@ -40,8 +40,8 @@ void emit_item_type(quote::Builder& b, const Prepared& prepared,
 // `where`, every static bound, every carried where predicate (trimmed ones
 // as Prepared::trimmed holds them) and the bounds that name the item
 // lifetime at the impl lifetime, then, for an item with a lifetime and a
-// `?Sized` parameter, `T: Sized` or `for<'_zarn> Name<'_zarn, T>: Sized`
-// (see Prepared::sized_tail); each followed by `,`.
+// `?Sized` parameter, its last field's type `: Sized` (see
+// Prepared::sized_tail); each followed by `,`.
 void emit_where_prefix(quote::Builder& b, const Prepared& prepared);
 
 // `Self::Output`, or for an enum with a variant named `Output`, where that
