@@ -73,8 +73,8 @@ TEST(ExpandTool, FindsDerivedItemsInSourceOrder) {
 }
 
 // Every place the compiler expands the derive in, with what the tool
-// cannot decide said on stderr: the `cfg_attr` condition, and a macro that
-// mentions the derive.
+// cannot decide said on stderr: the `cfg_attr` condition, a macro that
+// mentions the derive, a module in another file.
 TEST(ExpandTool, FindsDerivedItemsWhereverTheCompilerExpandsThem) {
   const std::string path = kData + "everywhere.rs";
   ToolRun r = run("--print-input --no-format '" + path + "'");
@@ -95,7 +95,10 @@ TEST(ExpandTool, FindsDerivedItemsWhereverTheCompilerExpandsThem) {
                        path +
                        ":55:1: note: a derive(Zarnable) inside this macro is "
                        "not expanded: what the macro expands to is not known "
-                       "without the compiler\n");
+                       "without the compiler\n" +
+                       path +
+                       ":66:1: note: module `elsewhere` is in a file of its "
+                       "own, which is not read\n");
 
   // Each of them expands, the manual attribute from `cfg_attr` included.
   ToolRun expanded = run("--no-format '" + path + "'");

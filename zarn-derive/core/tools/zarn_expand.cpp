@@ -284,6 +284,20 @@ std::vector<DerivedItem> find_derived_items(const TokenStream& file,
         }
         continue;
       }
+      // `mod name;`: the module is in a file of its own, which the tool does
+      // not read.
+      if (keyword->is_word("mod") && name && name->is_ident()) {
+        if (const Token* semi = head.peek(2); semi && semi->is_punct(';')) {
+          notes.push_back({keyword->span,
+                           "module `" + std::string(name->text) +
+                               "` is in a file of its own, which is not read"});
+          head.advance();
+          head.advance();
+          head.advance();
+          c = head;
+          continue;
+        }
+      }
       // `name! (...)`, `path::name! [...]`, `macro_rules! name { ... }`:
       // what a macro expands to is not known here.
       const Token* bang = head.peek(1);

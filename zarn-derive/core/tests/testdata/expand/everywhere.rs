@@ -62,3 +62,5 @@ make!(Made);
 
 #[derive(Debug)]
 struct NotDerived;
+
+mod elsewhere;
