@@ -91,7 +91,7 @@ TEST(ExpandTool, FindsDerivedItemsWhereverTheCompilerExpandsThem) {
             "struct Renamed < 'a > (& 'a str) ;\n");
   EXPECT_EQ(r.err, path +
                        ":49:3: note: the `cfg_attr` condition was not "
-                       "evaluated: the derive is expanded as if it holds\n" +
+                       "evaluated: the item is expanded as if it holds\n" +
                        path +
                        ":55:1: note: a derive(Zarnable) inside this macro is "
                        "not expanded: what the macro expands to is not known "

@@ -111,7 +111,7 @@ bool mentions(const Names& names, const Token* begin, const Token* end) {
 struct Attributes {
   // The span of the derive's name in its derive attribute, or null.
   const Token* derive = nullptr;
-  // The `cfg_attr` that brought the derive in, if one did.
+  // The first `cfg_attr` among them, whose condition was taken to hold.
   const Token* condition = nullptr;
 };
 
@@ -164,12 +164,11 @@ void append_attribute(TokenStream& out, const Token& hash,
 // One attribute's contents, as the item receives it: a derive attribute is
 // left out (the derive is the one being run), and a `cfg_attr(condition,
 // attributes...)` stands for its attributes, as if the condition held (the
-// tool does not evaluate it; `attrs.condition` says that it was taken).
+// tool does not evaluate it; `attrs.condition` says that one was taken).
 // Other attributes are kept as they are.
 void take_attribute(Cursor inside, const Token& hash, const Token& brackets,
                     const Names& names, TokenStream& out, Attributes& attrs,
                     int depth) {
-  const Token* before = attrs.derive;
   if (is_derive(inside, names, &attrs.derive)) return;
   const Token* name = inside.peek(0);
   const Token* args = inside.peek(1);
@@ -187,7 +186,7 @@ void take_attribute(Cursor inside, const Token& hash, const Token& brackets,
       take_attribute(Cursor(entry.position(), list.position(), 0), hash,
                      brackets, names, out, attrs, depth + 1);
     }
-    if (attrs.derive != before && !attrs.condition) attrs.condition = name;
+    if (!attrs.condition) attrs.condition = name;
     return;
   }
   append_attribute(out, hash, brackets, inside.position(), inside.end());
@@ -226,8 +225,8 @@ struct Note {
 // on, in source order: at top level, in inline modules, in function and
 // method bodies, in const and static initialisers, in any block. Each item's
 // tokens are its attributes without the derive attributes, then the item
-// itself. A derive under `cfg_attr` is expanded with a note that its
-// condition was not evaluated; a macro invocation or definition that
+// itself. An item with a `cfg_attr` is expanded as if its condition held,
+// with a note that it was not evaluated; a macro invocation or definition that
 // mentions the derive gets a note, since what it expands to is not known.
 std::vector<DerivedItem> find_derived_items(const TokenStream& file,
                                             std::vector<Note>& notes) {
@@ -279,7 +278,7 @@ std::vector<DerivedItem> find_derived_items(const TokenStream& file,
           if (attrs.condition) {
             notes.push_back({attrs.condition->span,
                              "the `cfg_attr` condition was not evaluated: "
-                             "the derive is expanded as if it holds"});
+                             "the item is expanded as if it holds"});
           }
         }
         continue;
