@@ -39,6 +39,9 @@ using zarn::tokens::TokenStream;
 constexpr int kExitExpansionError = 1;
 constexpr int kExitInputError = 2;
 constexpr int kExitInternalError = 3;
+// How deep `cfg_attr` is followed inside `cfg_attr`; deeper ones are kept as
+// they are.
+constexpr int kMaxCfgAttrDepth = 8;
 
 constexpr char kUsage[] =
     "usage: zarn-expand [--no-format] [--print-input] [FILE | -]\n"
@@ -172,7 +175,7 @@ void take_attribute(Cursor inside, const Token& hash, const Token& brackets,
   if (is_derive(inside, names, &attrs.derive)) return;
   const Token* name = inside.peek(0);
   const Token* args = inside.peek(1);
-  if (depth < 8 && name && name->is_word("cfg_attr") && args &&
+  if (depth < kMaxCfgAttrDepth && name && name->is_word("cfg_attr") && args &&
       args->is_group(Delimiter::Parenthesis) && !inside.peek(2)) {
     inside.advance();
     Cursor list = inside.enter();
