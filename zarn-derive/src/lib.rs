@@ -107,9 +107,9 @@ use wire::{call, Op};
 /// - every other field must be `'static`, and the same type at every
 ///   lifetime.
 ///
-/// A field that breaks its obligation is where the compiler reports it: "the
-/// trait bound `X<'static>: Zarnable<'zarn>` is not satisfied" when its type
-/// has no impl (`fn(&'a str)` has none), "`'zarn` must outlive `'static`"
+/// A field that breaks its obligation is where the compiler reports it:
+/// "`X<'static>` does not implement `Zarnable`" when its type has no impl
+/// (`fn(&'a str)` has none), "`'zarn` must outlive `'static`"
 /// when the field cannot be the same value at the shorter lifetime (a
 /// `Cell<&'a str>`, a `'static` borrow inside a container, a type macro that
 /// hides the lifetime in a field checked as `'static`). A field that names

@@ -72,6 +72,120 @@ same_form!(
 // `Token` is covariant, which is for the reader of `Output` to prove.
 subtype!(impl[T: ?Sized + 'static] &'static T => &'a T);
 
+// SAFETY: a mutable borrow is covariant in its lifetime (though invariant in
+// `T`), so `&'static mut T` is a subtype of `&'a mut T` and the compiler
+// checks the conversion. `T` is left unchanged: shortening it behind `&mut`
+// would let safe code store a short borrow into the long-lived value.
+subtype!(impl[T: ?Sized + 'static] &'static mut T => &'a mut T);
+
+// SAFETY: each of these borrows for its lifetime and is covariant in it, so
+// its `'static` form is a subtype of its form at `'a` and the compiler checks
+// the conversion (an impl here for a type invariant in its lifetime would not
+// compile). As for `&'static T`, the type parameters are left unchanged.
+//
+// Not here, because they are invariant in their lifetime: the `str` iterators
+// that search with a pattern (`Split`, `SplitN`, `Matches`, and also `Lines`
+// and `SplitWhitespace`, which are built on them), whose state is the
+// pattern's searcher, an associated type; and
+// `Peekable`, `Scan`, `FlatMap` and `Flatten` (which store an associated type
+// of their iterator).
+borrowing!(core::slice::Iter<T>);
+borrowing!(core::slice::IterMut<T>);
+borrowing!(core::slice::Chunks<T>);
+borrowing!(core::slice::ChunksMut<T>);
+borrowing!(core::slice::ChunksExact<T>);
+borrowing!(core::slice::ChunksExactMut<T>);
+borrowing!(core::slice::RChunks<T>);
+borrowing!(core::slice::Windows<T>);
+borrowing!(core::str::Chars);
+borrowing!(core::str::CharIndices);
+borrowing!(core::str::Bytes);
+borrowing!(core::str::SplitAsciiWhitespace);
+borrowing!(core::str::EncodeUtf16);
+borrowing!(core::str::EscapeDebug);
+borrowing!(core::str::EscapeDefault);
+borrowing!(core::str::EscapeUnicode);
+borrowing!(core::fmt::Arguments);
+// SAFETY: as above; the borrowed value may be unsized.
+subtype!(impl[T: ?Sized + 'static] core::cell::Ref<'static, T> => core::cell::Ref<'a, T>);
+// SAFETY: as above.
+subtype!(impl[T: ?Sized + 'static] core::cell::RefMut<'static, T> => core::cell::RefMut<'a, T>);
+borrowing!(core::panic::Location);
+borrowing!(core::option::Iter<T>);
+borrowing!(core::option::IterMut<T>);
+borrowing!(core::result::Iter<T>);
+borrowing!(core::result::IterMut<T>);
+
+// SAFETY: none of these types has a lifetime, so each is its own shorter
+// form.
+same_form!(
+    core::ops::RangeFull,
+    core::alloc::Layout,
+    core::any::TypeId,
+    core::fmt::Error,
+    core::num::ParseIntError,
+    core::num::ParseFloatError,
+    core::num::TryFromIntError,
+    core::str::Utf8Error,
+    core::str::ParseBoolError,
+    core::char::ParseCharError,
+    core::char::CharTryFromError,
+    core::net::IpAddr,
+    core::net::Ipv4Addr,
+    core::net::Ipv6Addr,
+    core::net::SocketAddr,
+    core::net::SocketAddrV4,
+    core::net::SocketAddrV6,
+    core::net::AddrParseError,
+    core::char::ToLowercase,
+    core::char::ToUppercase,
+);
+
+// SAFETY: the ranges and `Bound` are covariant in their parameter and store
+// it as it is.
+covariant!(impl[T: Zarnable<'a>] core::ops::Range<T> => core::ops::Range<T::Output>);
+// SAFETY: as above.
+covariant!(impl[T: Zarnable<'a>] core::ops::RangeFrom<T> => core::ops::RangeFrom<T::Output>);
+// SAFETY: as above.
+covariant!(impl[T: Zarnable<'a>] core::ops::RangeTo<T> => core::ops::RangeTo<T::Output>);
+// SAFETY: as above.
+covariant!(impl[T: Zarnable<'a>] core::ops::RangeInclusive<T> => core::ops::RangeInclusive<T::Output>);
+// SAFETY: as above.
+covariant!(impl[T: Zarnable<'a>] core::ops::RangeToInclusive<T> => core::ops::RangeToInclusive<T::Output>);
+// SAFETY: as above.
+covariant!(impl[T: Zarnable<'a>] core::ops::Bound<T> => core::ops::Bound<T::Output>);
+// SAFETY: `Pin` is covariant in its pointer and stores it as it is; pinning
+// is a promise about the pointee, which both forms share.
+covariant!(impl[P: Zarnable<'a>] core::pin::Pin<P> => core::pin::Pin<P::Output>);
+
+// SAFETY: the iterator adapters below store their iterator (and the closure,
+// left as it is) by value and are covariant in it.
+covariant!(impl[I: Zarnable<'a>, M: 'static] core::iter::Map<I, M> => core::iter::Map<I::Output, M>);
+// SAFETY: as above.
+covariant!(impl[I: Zarnable<'a>, P: 'static] core::iter::Filter<I, P> => core::iter::Filter<I::Output, P>);
+// SAFETY: as above.
+covariant!(impl[I: Zarnable<'a>, M: 'static] core::iter::FilterMap<I, M> => core::iter::FilterMap<I::Output, M>);
+// SAFETY: as above.
+covariant!(impl[I: Zarnable<'a>] core::iter::Enumerate<I> => core::iter::Enumerate<I::Output>);
+// SAFETY: as above.
+covariant!(impl[I: Zarnable<'a>] core::iter::Rev<I> => core::iter::Rev<I::Output>);
+// SAFETY: as above.
+covariant!(impl[I: Zarnable<'a>] core::iter::Skip<I> => core::iter::Skip<I::Output>);
+// SAFETY: as above.
+covariant!(impl[I: Zarnable<'a>] core::iter::Take<I> => core::iter::Take<I::Output>);
+// SAFETY: as above.
+covariant!(impl[I: Zarnable<'a>] core::iter::StepBy<I> => core::iter::StepBy<I::Output>);
+// SAFETY: as above.
+covariant!(impl[I: Zarnable<'a>] core::iter::Fuse<I> => core::iter::Fuse<I::Output>);
+// SAFETY: as above.
+covariant!(impl[I: Zarnable<'a>] core::iter::Cloned<I> => core::iter::Cloned<I::Output>);
+// SAFETY: as above.
+covariant!(impl[I: Zarnable<'a>] core::iter::Copied<I> => core::iter::Copied<I::Output>);
+// SAFETY: as above.
+covariant!(impl[A: Zarnable<'a>, B: Zarnable<'a>] core::iter::Chain<A, B> => core::iter::Chain<A::Output, B::Output>);
+// SAFETY: as above.
+covariant!(impl[A: Zarnable<'a>, B: Zarnable<'a>] core::iter::Zip<A, B> => core::iter::Zip<A::Output, B::Output>);
+
 // SAFETY: `Option`, `Result`, `Reverse`, `Wrapping` and `Saturating` are
 // covariant in their parameters and store them as they are.
 covariant!(impl[T: Zarnable<'a>] Option<T> => Option<T::Output>);

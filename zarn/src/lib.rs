@@ -104,12 +104,15 @@
 //!
 //! # Features
 //!
-//! - `std` (default): impls for the types of `std` (`HashMap`, `HashSet`,
-//!   `Mutex`, `RwLock`, `OnceLock`, `PathBuf`, `OsString`, `Instant`,
-//!   `SystemTime`). Implies `alloc`.
+//! - `std` (default): impls for the types of `std` (`HashMap`, `HashSet`
+//!   and their iterators and entries, `Mutex`, `RwLock` and their guards,
+//!   `OnceLock`, `PathBuf`, `OsString`, `Instant`, `SystemTime`, `io::Error`
+//!   and the other `io`, `fs`, `net`, `thread` and `process` types). Implies
+//!   `alloc`.
 //! - `alloc`: impls for the types of `alloc` (`String`, `Box`, `Vec`,
-//!   `VecDeque`, `LinkedList`, `BinaryHeap`, `BTreeMap`, `BTreeSet`, `Rc`,
-//!   `Arc`, `Cow`, `CString`).
+//!   `VecDeque`, `LinkedList`, `BinaryHeap`, `BTreeMap`, `BTreeSet` and their
+//!   iterators, drains and entries, `Rc`, `Arc`, `Cow`, `CString`, boxed trait
+//!   objects).
 //! - `derive`: re-exports `#[derive(Zarnable)]`, so that `use zarn::Zarnable;`
 //!   brings in both the trait and the derive.
 //!
@@ -140,10 +143,84 @@
 //!   is `Self`. So `Cell<u32>` implements it; `Cell<&'static str>` does not,
 //!   except at `'static` itself.
 //!
+//! - `&'static mut T` for any `T: 'static`: the borrow is shortened, `T` is
+//!   left as it is (it is invariant behind `&mut`).
+//! - The borrowing types of the standard library with one lifetime in which
+//!   they are covariant: the slice, `str`, `Option` and `Result` iterators
+//!   (`slice::Iter`, `IterMut`, `Chunks*`, `Windows`, `Chars`, `CharIndices`,
+//!   `Bytes`, ...), the drains, iterators and entries of `Vec`, `VecDeque`,
+//!   `LinkedList`, `BinaryHeap`, `BTreeMap`, `BTreeSet`, `HashMap` and
+//!   `HashSet`, `String`'s `Drain`, `Ref` and `RefMut`, the `Mutex` and
+//!   `RwLock` guards, the `std::io` locks and `IoSlice`s, the `std::path`
+//!   iterators, `fmt::Arguments` and `panic::Location`. The lifetime is
+//!   shortened and the type parameters are left as they are, as for
+//!   `&'static T`; the compiler checks each of these impls.
+//! - Owning iterators (`vec::IntoIter` and the other collections'), the
+//!   iterator adapters `Map`, `Filter`, `FilterMap`, `Enumerate`, `Rev`,
+//!   `Skip`, `Take`, `StepBy`, `Fuse`, `Cloned`, `Copied`, `Chain`, `Zip`, the
+//!   ranges, `Bound` and `Pin<P>`: they shorten what their parameters
+//!   shorten (a closure parameter is left as it is).
+//! - Lifetime-free types that sit beside a lifetime in fields: `io::Error`,
+//!   `io::ErrorKind`, the `std::net` addresses, `Ordering`, `Duration`, the
+//!   `NonZero*` integers, the parse errors, files, sockets, threads and
+//!   processes, and the trait objects `Box`, `Rc` and `Arc` of `dyn Error`,
+//!   `dyn Any`, `dyn Debug`, `dyn Display`, `dyn Future<Output = T>` (each
+//!   also `+ Send`, most `+ Send + Sync`) and of the closures
+//!   `dyn Fn() -> R`, `dyn Fn(&A) -> R`, `dyn FnMut(&mut A) -> R` and the
+//!   like. Their `Output` is `Self`.
+//!
+//! Left out because they are invariant in their lifetime or parameter:
+//! `Peekable`, `Scan`, `Flatten` and `FlatMap` (they store an associated type
+//! of their iterator); the `str` iterators that search with a pattern
+//! (`Split*`, `Matches`, `Lines`, `SplitWhitespace`: their state is the
+//! pattern's searcher); `btree_set::{Difference, SymmetricDifference,
+//! Union}`; and trait objects whose trait names a lifetime or takes an
+//! argument by value (`dyn Fn(&'a str)`, `dyn Fn(String)`).
+//!
 //! Your own types get the trait from the derive. A type of another crate that
 //! lacks it cannot be given it there (the orphan rule); in a field, it works
 //! without the manual attribute whenever the compiler sees the field's
-//! variance.
+//! variance, and in manual mode it can be wrapped in a struct of your own
+//! that derives the trait.
+//!
+//! A type of your own that the derive cannot describe (one written by a
+//! macro of another crate, say) can have an impl by hand, in the shape the
+//! derive writes: `Output` is the type at `'a`, and `transform` and
+//! `transform_owned` return `self`, so that the compiler refuses the impl
+//! unless the type is covariant.
+//!
+//! ```
+//! use zarn::Zarnable;
+//!
+//! pub struct Span<'a>(&'a str, usize);
+//!
+//! // SAFETY: `Output` is `Span` at `'a`, and the compiler checks the
+//! // conversions below, which only hold if `Span` is covariant.
+//! unsafe impl<'a> Zarnable<'a> for Span<'static> {
+//!     type Output = Span<'a>;
+//!     fn transform(&'a self) -> &'a Span<'a> {
+//!         self
+//!     }
+//!     fn transform_owned(self) -> Span<'a> {
+//!         self
+//!     }
+//!     unsafe fn make(from: Span<'a>) -> Self {
+//!         // SAFETY: the caller vouches for the borrows in `from`.
+//!         unsafe { core::mem::transmute::<Span<'a>, Span<'static>>(from) }
+//!     }
+//!     fn transform_mut<F>(&'a mut self, f: F)
+//!     where
+//!         F: 'static + for<'b> FnOnce(&'b mut Span<'a>),
+//!     {
+//!         // SAFETY: as for the derive: the callback is `'static` and
+//!         // generic over `'b`, so it cannot keep a shorter borrow.
+//!         f(unsafe { &mut *(self as *mut Self).cast::<Span<'a>>() })
+//!     }
+//! }
+//!
+//! let span = Span("text", 4).transform_owned();
+//! assert_eq!(span.1, 4);
+//! ```
 //!
 //! `str` and `[T]` cannot implement the trait themselves (`Output` and
 //! `make`'s result are sized), so they are reached through `&'static str`,
@@ -230,6 +307,39 @@ mod std_impls;
 /// owned.as_mut().unwrap().push('!');
 /// assert_eq!(owned.as_deref(), Some("kept!"));
 /// ```
+///
+/// A type that keeps such values and lends them at whatever lifetime its
+/// callers borrow it for asks for the trait at every lifetime:
+///
+/// ```
+/// use zarn::Zarnable;
+///
+/// struct Store<T: for<'x> Zarnable<'x>> {
+///     items: Vec<T>,
+/// }
+///
+/// impl<T: for<'x> Zarnable<'x>> Store<T> {
+///     fn get<'a>(&'a self, index: usize) -> &'a <T as Zarnable<'a>>::Output {
+///         self.items[index].transform()
+///     }
+/// }
+///
+/// let store = Store { items: vec![Some("first")] };
+/// let first: &Option<&str> = store.get(0);
+/// assert_eq!(*first, Some("first"));
+/// ```
+///
+/// The derive names the trait `zarn::Zarnable`, resolved where it is
+/// written. A library that re-exports this crate (`pub use zarn;`) lets its
+/// users derive the trait with `use their_library::zarn;` in place of a
+/// dependency on `zarn`.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` does not implement `Zarnable`",
+    label = "this type must implement `Zarnable`",
+    note = "derive it on your own type with `#[derive(Zarnable)]`; for a type of another crate, \
+            leave out `#[zarn(prove_covariance_manually)]` so that the compiler checks the field \
+            itself, or wrap the type in a struct of your own that derives the trait"
+)]
 pub unsafe trait Zarnable<'a>: 'static {
     /// `Self` with its lifetime set to `'a`: `Token<'a>` for `Token<'static>`,
     /// `Self` for a type without a lifetime.

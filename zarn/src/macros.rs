@@ -1,6 +1,9 @@
 // The three bodies every impl in this crate uses. Each invocation is preceded
 // by a `// SAFETY:` comment saying why its `Output` keeps the trait's promise;
-// the bodies only carry the conversion out.
+// the bodies only carry the conversion out. Every impl is left out of the
+// compiler's list of other types that implement the trait, which would
+// otherwise follow the trait's own message with a page of this crate's
+// impls.
 
 /// Types that are their own shorter form: `Output` is `Self` and every
 /// function is an identity, so nothing here needs `unsafe`.
@@ -8,6 +11,7 @@
 /// `same_form!(impl[generics] Type where bounds)`, or a plain list of types.
 macro_rules! same_form {
     (impl[$($gen:tt)*] $ty:ty $(where $($bound:tt)*)?) => {
+        #[diagnostic::do_not_recommend]
         unsafe impl<'a, $($gen)*> $crate::Zarnable<'a> for $ty $(where $($bound)*)? {
             type Output = Self;
             #[inline]
@@ -43,6 +47,7 @@ macro_rules! same_form {
 /// `subtype!(impl[generics] Type => Output where bounds)`.
 macro_rules! subtype {
     (impl[$($gen:tt)*] $ty:ty => $out:ty $(where $($bound:tt)*)?) => {
+        #[diagnostic::do_not_recommend]
         unsafe impl<'a, $($gen)*> $crate::Zarnable<'a> for $ty $(where $($bound)*)? {
             type Output = $out;
             #[inline]
@@ -83,6 +88,7 @@ macro_rules! subtype {
 /// `covariant!(impl[generics] Type => Output where bounds)`.
 macro_rules! covariant {
     (impl[$($gen:tt)*] $ty:ty => $out:ty $(where $($bound:tt)*)?) => {
+        #[diagnostic::do_not_recommend]
         unsafe impl<'a, $($gen)*> $crate::Zarnable<'a> for $ty $(where $($bound)*)? {
             type Output = $out;
             #[inline]
@@ -112,5 +118,19 @@ macro_rules! covariant {
                 f(unsafe { &mut *(self as *mut Self).cast::<Self::Output>() })
             }
         }
+    };
+}
+
+/// Types that borrow for their one lifetime, with type parameters (if any)
+/// that are left as they are: `borrowing!(core::slice::Iter<T>)` is
+/// `slice::Iter<'static, T>` with `Output = slice::Iter<'a, T>`. Through
+/// `subtype!`, an invocation for a type that is not covariant in its lifetime
+/// does not compile.
+macro_rules! borrowing {
+    ($($path:ident)::+ <$($param:ident),*>) => {
+        subtype!(impl[$($param: 'static),*] $($path)::+<'static, $($param),*> => $($path)::+<'a, $($param),*>);
+    };
+    ($($path:ident)::+) => {
+        subtype!(impl[] $($path)::+<'static> => $($path)::+<'a>);
     };
 }

@@ -72,6 +72,46 @@ TEST(ExpandTool, FindsDerivedItemsInSourceOrder) {
   EXPECT_EQ(piped.out, kFoundItems);
 }
 
+// Every place the compiler expands the derive in, with what the tool
+// cannot decide said on stderr: the `cfg_attr` condition, a macro that
+// mentions the derive, a module in another file.
+TEST(ExpandTool, FindsDerivedItemsWhereverTheCompilerExpandsThem) {
+  const std::string path = kData + "everywhere.rs";
+  ToolRun r = run("--print-input --no-format '" + path + "'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "struct Top < 'a > (& 'a str) ;\n\n"
+            "pub struct Nested < 'a > (& 'a str) ;\n\n"
+            "struct InFunction < 'a > (& 'a str) ;\n\n"
+            "struct InMethod < 'a > (& 'a str) ;\n\n"
+            "struct InConst < 'a > (& 'a str) ;\n\n"
+            "enum InStatic < 'a > { Name (& 'a str) , }\n\n"
+            "# [zarn (prove_covariance_manually)] struct Conditional < 'a > "
+            "(& 'a str) ;\n\n"
+            "struct Renamed < 'a > (& 'a str) ;\n");
+  EXPECT_EQ(r.err, path +
+                       ":49:3: note: the `cfg_attr` condition was not "
+                       "evaluated: the item is expanded as if it holds\n" +
+                       path +
+                       ":55:1: note: a derive(Zarnable) inside this macro is "
+                       "not expanded: what the macro expands to is not known "
+                       "without the compiler\n" +
+                       path +
+                       ":66:1: note: module `elsewhere` is in a file of its "
+                       "own, which is not read\n");
+
+  // Each of them expands, the manual attribute from `cfg_attr` included.
+  ToolRun expanded = run("--no-format '" + path + "'");
+  EXPECT_EQ(expanded.status, 0) << expanded.err;
+  std::size_t impls = 0;
+  for (std::size_t at = expanded.out.find("unsafe impl");
+       at != std::string::npos; at = expanded.out.find("unsafe impl", at + 1)) {
+    ++impls;
+  }
+  EXPECT_EQ(impls, 8u);
+  EXPECT_THAT(expanded.out, HasSubstr("__zarn_tie"));
+}
+
 TEST(ExpandTool, NoDerivedItemPrintsNothing) {
   for (const char* input : {"no_items.rs", "/dev/null"}) {
     SCOPED_TRACE(input);

@@ -39,6 +39,9 @@ using zarn::tokens::TokenStream;
 constexpr int kExitExpansionError = 1;
 constexpr int kExitInputError = 2;
 constexpr int kExitInternalError = 3;
+// How deep `cfg_attr` is followed inside `cfg_attr`; deeper ones are kept as
+// they are.
+constexpr int kMaxCfgAttrDepth = 8;
 
 constexpr char kUsage[] =
     "usage: zarn-expand [--no-format] [--print-input] [FILE | -]\n"
@@ -75,14 +78,50 @@ bool at_outer_attribute(const Cursor& c) {
          body->is_group(Delimiter::Bracket);
 }
 
-// If the attribute whose `#` is at `hash` is `#[derive(...)]`, returns true
-// and sets `*zarnable` to the span of a `Zarnable` among the derives (a path
-// such as `zarn_derive::Zarnable` counts by its last segment), or leaves it
-// null when the derive lists other macros only.
-bool is_derive(const Token* hash, const Token** zarnable) {
-  Cursor attr = Cursor(hash, hash + 2 + hash[1].extent, 0);
-  attr.advance();
-  Cursor inside = attr.enter();
+// The names the derive goes by in this file: `Zarnable`, and each `X` of a
+// `Zarnable as X` (in a `use`; scopes are not told apart).
+using Names = std::vector<std::string_view>;
+
+bool names_derive(const Names& names, const Token* t) {
+  if (!t->is_ident()) return false;
+  for (std::string_view name : names) {
+    if (t->is_word(name)) return true;
+  }
+  return false;
+}
+
+Names derive_names(const TokenStream& file) {
+  Names names{"Zarnable"};
+  const auto& t = file.tokens;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    if (t[i].is_word("Zarnable") && t[i + 1].is_word("as") &&
+        t[i + 2].is_ident() && !t[i + 2].is_word("_")) {
+      names.push_back(std::string_view(t[i + 2].text));
+    }
+  }
+  return names;
+}
+
+// Whether the tokens [begin, end) hold one of `names` at any depth.
+bool mentions(const Names& names, const Token* begin, const Token* end) {
+  for (const Token* t = begin; t < end; ++t) {
+    if (names_derive(names, t)) return true;
+  }
+  return false;
+}
+
+// What the tool found in one item's attributes.
+struct Attributes {
+  // The span of the derive's name in its derive attribute, or null.
+  const Token* derive = nullptr;
+  // The first `cfg_attr` among them, whose condition was taken to hold.
+  const Token* condition = nullptr;
+};
+
+// One attribute's contents, `name args`: if it is `derive(...)`, records
+// the first entry that names the derive (a path such as
+// `zarn_derive::Zarnable` counts by its last segment) and returns true.
+bool is_derive(Cursor inside, const Names& names, const Token** found) {
   const Token* name = inside.peek(0);
   const Token* args = inside.peek(1);
   if (!name || !name->is_word("derive") || !args ||
@@ -94,9 +133,8 @@ bool is_derive(const Token* hash, const Token** zarnable) {
   const Token* last_ident = nullptr;
   bool path_only = true;
   auto finish_entry = [&]() {
-    if (path_only && last_ident && last_ident->is_word("Zarnable") &&
-        !*zarnable) {
-      *zarnable = last_ident;
+    if (path_only && last_ident && names_derive(names, last_ident) && !*found) {
+      *found = last_ident;
     }
     last_ident = nullptr;
     path_only = true;
@@ -113,6 +151,48 @@ bool is_derive(const Token* hash, const Token** zarnable) {
   }
   finish_entry();
   return true;
+}
+
+// Appends the attribute `hash` `[` contents `]` to `out`, the contents being
+// the tokens [begin, end) and the brackets those of `brackets`.
+void append_attribute(TokenStream& out, const Token& hash,
+                      const Token& brackets, const Token* begin,
+                      const Token* end) {
+  out.push(hash);
+  const std::size_t at = out.open_group(brackets);
+  out.append(begin, end);
+  out.close_group(at);
+}
+
+// One attribute's contents, as the item receives it: a derive attribute is
+// left out (the derive is the one being run), and a `cfg_attr(condition,
+// attributes...)` stands for its attributes, as if the condition held (the
+// tool does not evaluate it; `attrs.condition` says that one was taken).
+// Other attributes are kept as they are.
+void take_attribute(Cursor inside, const Token& hash, const Token& brackets,
+                    const Names& names, TokenStream& out, Attributes& attrs,
+                    int depth) {
+  if (is_derive(inside, names, &attrs.derive)) return;
+  const Token* name = inside.peek(0);
+  const Token* args = inside.peek(1);
+  if (depth < kMaxCfgAttrDepth && name && name->is_word("cfg_attr") && args &&
+      args->is_group(Delimiter::Parenthesis) && !inside.peek(2)) {
+    inside.advance();
+    Cursor list = inside.enter();
+    // Past the condition, then one attribute per comma-separated entry.
+    while (!list.at_end() && !list.peek()->is_punct(',')) list.advance();
+    while (!list.at_end()) {
+      list.advance();  // The comma.
+      Cursor entry = list;
+      while (!list.at_end() && !list.peek()->is_punct(',')) list.advance();
+      if (entry.position() == list.position()) continue;
+      take_attribute(Cursor(entry.position(), list.position(), 0), hash,
+                     brackets, names, out, attrs, depth + 1);
+    }
+    if (!attrs.condition) attrs.condition = name;
+    return;
+  }
+  append_attribute(out, hash, brackets, inside.position(), inside.end());
 }
 
 // Moves past the rest of a struct, enum or union whose name the cursor is
@@ -138,12 +218,24 @@ void skip_item_rest(Cursor& c) {
   }
 }
 
-// Every struct, enum or union carrying derive(Zarnable), at top level or in
-// inline modules at any depth, in source order. Each item's tokens are its
-// attributes without the derive attributes, then the item itself.
-std::vector<DerivedItem> find_derived_items(const TokenStream& file) {
+// A note for what the tool cannot decide, at `span`.
+struct Note {
+  Span span;
+  std::string text;
+};
+
+// Every struct, enum or union that the compiler would run derive(Zarnable)
+// on, in source order: at top level, in inline modules, in function and
+// method bodies, in const and static initialisers, in any block. Each item's
+// tokens are its attributes without the derive attributes, then the item
+// itself. An item with a `cfg_attr` is expanded as if its condition held,
+// with a note that it was not evaluated; a macro invocation or definition that
+// mentions the derive gets a note, since what it expands to is not known.
+std::vector<DerivedItem> find_derived_items(const TokenStream& file,
+                                            std::vector<Note>& notes) {
+  const Names names = derive_names(file);
   std::vector<DerivedItem> items;
-  std::vector<Cursor> runs{Cursor(file)};  // Module bodies being scanned.
+  std::vector<Cursor> runs{Cursor(file)};  // Token runs being scanned.
   while (!runs.empty()) {
     Cursor c = runs.back();
     runs.pop_back();
@@ -170,38 +262,76 @@ std::vector<DerivedItem> find_derived_items(const TokenStream& file) {
       if ((keyword->is_word("struct") || keyword->is_word("enum") ||
            keyword->is_word("union")) &&
           name && name->is_ident()) {
-        const Token* zarnable = nullptr;
         DerivedItem item;
+        Attributes attrs;
         for (const Token* hash : attributes) {
-          if (!is_derive(hash, &zarnable))
-            item.tokens.append(hash, hash + 2 + hash[1].extent);
+          Cursor at(hash + 1, hash + 2 + hash[1].extent, 0);
+          take_attribute(at.enter(), hash[0], hash[1], names, item.tokens,
+                         attrs, 0);
         }
         const Token* begin = c.position();
         head.advance();
         head.advance();
         skip_item_rest(head);
         c = head;
-        if (zarnable) {
+        if (attrs.derive) {
           item.tokens.append(begin, c.position());
-          item.call_site = zarnable->span;
+          item.call_site = attrs.derive->span;
           items.push_back(std::move(item));
+          if (attrs.condition) {
+            notes.push_back({attrs.condition->span,
+                             "the `cfg_attr` condition was not evaluated: "
+                             "the item is expanded as if it holds"});
+          }
         }
         continue;
       }
+      // `mod name;`: the module is in a file of its own, which the tool does
+      // not read.
       if (keyword->is_word("mod") && name && name->is_ident()) {
-        const Token* body = head.peek(2);
-        if (body && body->is_group(Delimiter::Brace)) {
+        if (const Token* semi = head.peek(2); semi && semi->is_punct(';')) {
+          notes.push_back({keyword->span,
+                           "module `" + std::string(name->text) +
+                               "` is in a file of its own, which is not read"});
           head.advance();
           head.advance();
-          Cursor inside = head.enter();
           head.advance();
-          // Finish the module first, then come back for what follows it.
-          runs.push_back(head);
-          runs.push_back(inside);
+          c = head;
+          continue;
+        }
+      }
+      // `name! (...)`, `path::name! [...]`, `macro_rules! name { ... }`:
+      // what a macro expands to is not known here.
+      const Token* bang = head.peek(1);
+      if (keyword->is_ident() && bang && bang->is_punct('!')) {
+        Cursor m = head;
+        m.advance();
+        m.advance();
+        if (const Token* n = m.peek(); n && n->is_ident()) m.advance();
+        if (const Token* body = m.peek(); body && body->kind == Kind::Group) {
+          if (mentions(names, body + 1, body + 1 + body->extent)) {
+            notes.push_back(
+                {keyword->span,
+                 "a derive(Zarnable) inside this macro is not expanded: "
+                 "what the macro expands to is not known without the "
+                 "compiler"});
+          }
+          m.advance();
+          c = m;
+          continue;
+        }
+      }
+      if (attributes.empty()) {
+        const Token* t = c.peek();
+        c.advance();
+        if (t->kind == Kind::Group && t->extent > 0) {
+          // Blocks, bodies and initialisers can hold items: finish the
+          // group first, then come back for what follows it.
+          runs.push_back(c);
+          runs.push_back(Cursor(t + 1, t + 1 + t->extent, t->span_close));
           break;
         }
       }
-      if (attributes.empty()) c.advance();
     }
   }
   return items;
@@ -321,7 +451,14 @@ int run(int argc, char** argv) {
 
   int status = 0;
   std::string output;
-  for (const DerivedItem& item : find_derived_items(lexed.tokens)) {
+  std::vector<Note> notes;
+  const std::vector<DerivedItem> items =
+      find_derived_items(lexed.tokens, notes);
+  for (const Note& note : notes) {
+    std::cerr << zarn::lex::location(file, lexed.spans, note.span)
+              << ": note: " << note.text << "\n";
+  }
+  for (const DerivedItem& item : items) {
     if (!output.empty()) output += "\n";  // A blank line between items.
     if (print_input) {
       output += zarn::tokens::to_source(item.tokens) + "\n";

@@ -67,11 +67,97 @@ tokens::Str callback_param(const Tree& t, Range params, tokens::Arena& arena) {
   }
 }
 
-// Whether node `n` (a bound or a type) mentions the item lifetime.
+// Whether node `n` (a bound or a type) mentions the item lifetime, or holds a
+// shorthand projection that resolves through a bound that does.
 bool names_item_lifetime(const Prepared& prep, NodeId n) {
   Visitor v(*prep.tree, prep.item_lifetime, *prep.type_param_set);
   v.visit(n);
-  return v.uses_lifetime;
+  if (v.uses_lifetime) return true;
+  if (prep.shorthands.empty()) return false;
+  const ReplaceLifetime finder(*prep.tree, prep.item_lifetime, prep.callback_lt,
+                               &prep.shorthands);
+  for (NodeId i = n, end = prep.tree->end(n); i < end; ++i) {
+    if (finder.shorthand_at(i)) return true;
+  }
+  return false;
+}
+
+// The first trait bound of `bounds` that names the item lifetime and can be
+// written after `as`: no `?` or other modifier, no binder of its own.
+NodeId lifetime_trait_bound(const Prepared& prep, Range bounds) {
+  const Tree& t = *prep.tree;
+  for (NodeId n = bounds.begin; n < bounds.end; n = t.end(n)) {
+    if (t.kind(n) != Kind::TraitBound) continue;
+    const syntax::TraitBoundView tb = syntax::trait_bound(t, n);
+    if (tb.binder != kNone || t.token_begin(n) != t.token_begin(tb.path)) {
+      continue;
+    }
+    Visitor v(t, prep.item_lifetime, *prep.type_param_set);
+    v.visit(n);
+    if (v.uses_lifetime) return tb.path;
+  }
+  return kNone;
+}
+
+// Whether node `n` (kNone: no) holds a path `T::...` that starts with a type
+// parameter. Most items have none in their generics, and this scan of node
+// kinds tells so before any bound is walked.
+bool any_shorthand_path(const Prepared& prep, NodeId n) {
+  const Tree& t = *prep.tree;
+  if (n == kNone) return false;
+  for (NodeId i = n, end = t.end(n); i < end; ++i) {
+    if (t.kind(i) != Kind::TypePath) continue;
+    const syntax::TypePathView tp = syntax::type_path(t, i);
+    if (tp.qself) continue;
+    const syntax::PathView path = syntax::path(t, tp.path);
+    if (path.leading_colon || syntax::count(t, path.segments) < 2) continue;
+    const syntax::TokenIndex first =
+        syntax::path_segment(t, path.segments.begin).ident;
+    if (prep.type_param_set->contains(t.token(first).plain())) return true;
+  }
+  return false;
+}
+
+// Prepared::shorthands: each type parameter with a trait bound that names the
+// item lifetime, in its own bounds or in a where predicate on the parameter
+// alone, with the first such bound. (Where a parameter has several, the
+// compiler tells an ill-chosen one apart: the qualified form then fails to
+// resolve.)
+void collect_shorthands(Prepared& prep) {
+  const Tree& t = *prep.tree;
+  if (!any_shorthand_path(prep, prep.input.generics) &&
+      !any_shorthand_path(prep, prep.input.where_clause)) {
+    return;
+  }
+  auto add = [&](tokens::Str name, NodeId path) {
+    for (const Shorthand& s : prep.shorthands) {
+      if (s.param == name) return;
+    }
+    prep.shorthands.push_back({name, path});
+  };
+  for (NodeId p = prep.params.begin; p < prep.params.end; p = t.end(p)) {
+    if (t.kind(p) != Kind::TypeParam) continue;
+    const syntax::TypeParamView tp = syntax::type_param(t, p);
+    const NodeId path = lifetime_trait_bound(prep, tp.bounds);
+    if (path != kNone) add(t.token(tp.ident).plain(), path);
+  }
+  if (prep.input.where_clause == kNone) return;
+  const Range preds =
+      syntax::where_clause(t, prep.input.where_clause).predicates;
+  for (NodeId pred = preds.begin; pred < preds.end; pred = t.end(pred)) {
+    if (t.kind(pred) != Kind::PredicateType) continue;
+    const syntax::PredicateTypeView pt = syntax::predicate_type(t, pred);
+    if (pt.binder != kNone) continue;
+    const NodeId ty = syntax::unwrap_type(t, pt.bounded_ty);
+    if (t.kind(ty) != Kind::TypePath) continue;
+    const syntax::TokenIndex ident = syntax::single_ident_path(t, ty);
+    if (ident == syntax::kNoToken ||
+        !prep.type_param_set->contains(t.token(ident).plain())) {
+      continue;
+    }
+    const NodeId path = lifetime_trait_bound(prep, pt.bounds);
+    if (path != kNone) add(t.token(ident).plain(), path);
+  }
 }
 
 // Whether some bound of `bounds` mentions the item lifetime, and whether
@@ -157,11 +243,16 @@ void other_bounds(quote::Builder& b, const Prepared& prep, Range bounds) {
 // type names the lifetime leaves whole) and is written once, after the
 // carried predicates, for every lifetime in that place:
 // `for<'_zarn> K: '_zarn`, `for<'_zarn> T: Decode<'_zarn>`,
-// `for<'_zarn> &'_zarn T: Debug`. Inputs without such bounds are left as they
-// are.
+// `for<'_zarn> &'_zarn T: Debug`. So is a bound with a shorthand projection
+// that resolves through such a bound, written qualified under the same
+// binder, where the shorthand would name no single trait:
+// `for<'_zarn> <T as Decode<'_zarn>>::Output: Debug`. Inputs without such
+// bounds are left as they are.
 void rewrite_lifetime_bounds(Prepared& prep) {
   const Tree& t = *prep.tree;
-  const ReplaceLifetime rewrite(t, prep.item_lifetime, prep.callback_lt);
+  collect_shorthands(prep);
+  const ReplaceLifetime rewrite(t, prep.item_lifetime, prep.callback_lt,
+                                &prep.shorthands);
   quote::Builder b(prep.lifetime_predicates);
   quote::Builder kept(prep.trimmed);
   for (NodeId p = prep.params.begin; p < prep.params.end; p = t.end(p)) {
@@ -222,11 +313,8 @@ void rewrite_lifetime_bounds(Prepared& prep) {
   }
 }
 
-// A struct's last field when its type is written unsized: a slice, `str`
-// (unless a type parameter has that name) or a trait object. kNone otherwise,
-// and for enums: a type that is only unsized through a parameter
-// (`T: ?Sized`) is not seen here.
-NodeId unsized_last_field(const Prepared& prep) {
+// A struct's last field, or kNone (an enum, a struct without fields).
+NodeId last_field(const Prepared& prep) {
   const Tree& t = *prep.tree;
   if (prep.input.data != syntax::DataKind::Struct || prep.input.body == kNone) {
     return kNone;
@@ -235,6 +323,17 @@ NodeId unsized_last_field(const Prepared& prep) {
   if (fields.empty()) return kNone;
   NodeId last = fields.begin;
   while (t.end(last) < fields.end) last = t.end(last);
+  return last;
+}
+
+// A struct's last field when its type is written unsized: a slice, `str`
+// (unless a type parameter has that name) or a trait object. kNone otherwise,
+// and for enums: a type that is only unsized through a parameter
+// (`T: ?Sized`) is not seen here.
+NodeId unsized_last_field(const Prepared& prep) {
+  const Tree& t = *prep.tree;
+  const NodeId last = last_field(prep);
+  if (last == kNone) return kNone;
   const NodeId ty = syntax::unwrap_type(t, syntax::field(t, last).ty);
   if (t.kind(ty) == Kind::TypeSlice || t.kind(ty) == Kind::TypeTraitObject) {
     return last;
@@ -263,6 +362,38 @@ void unsized_error(const Tree& t, NodeId field, tokens::TokenStream& out,
     end = tok.kind == tokens::Kind::Group ? tok.span_close : tok.span;
   }
   tokens::Error(start, end, kUnsized).to_compile_error(out, arena);
+}
+
+// Whether `bounds` holds a `?Trait` bound (`?Sized`).
+bool any_maybe(const Tree& t, Range bounds) {
+  for (NodeId n = bounds.begin; n < bounds.end; n = t.end(n)) {
+    if (t.kind(n) == Kind::TraitBound && t.token_begin(n)->is_punct('?')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether some type parameter is written `?Sized`, in its bounds or in the
+// where clause.
+bool maybe_unsized(const Prepared& prep) {
+  const Tree& t = *prep.tree;
+  for (NodeId p = prep.params.begin; p < prep.params.end; p = t.end(p)) {
+    if (t.kind(p) == Kind::TypeParam &&
+        any_maybe(t, syntax::type_param(t, p).bounds)) {
+      return true;
+    }
+  }
+  if (prep.input.where_clause == kNone) return false;
+  const Range preds =
+      syntax::where_clause(t, prep.input.where_clause).predicates;
+  for (NodeId p = preds.begin; p < preds.end; p = t.end(p)) {
+    if (t.kind(p) == Kind::PredicateType &&
+        any_maybe(t, syntax::predicate_type(t, p).bounds)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // An enum with a variant named `Output`.
@@ -370,6 +501,21 @@ Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
   }
   prep.callback_param = callback_param(tree, prep.params, arena);
   prep.output_variant = output_variant(prep);
+  if (first_lt != kNone && maybe_unsized(prep)) {
+    // Only the last field can leave the item unsized, and only through a
+    // type parameter.
+    const NodeId last = last_field(prep);
+    if (last != kNone && !prep.field_usage.empty() &&
+        prep.field_usage.back().uses_type_params) {
+      const NodeId tail = syntax::field(tree, last).ty;
+      prep.sized_tail = tail;
+      prep.sized_tail_lifetime = prep.field_usage.back().uses_lifetime;
+      const NodeId ty = syntax::unwrap_type(tree, tail);
+      prep.sized_tail_param =
+          tree.kind(ty) == Kind::TypePath &&
+          syntax::single_ident_path(tree, ty) != syntax::kNoToken;
+    }
+  }
 
   Expansion out;
   out.tokens.reserve(320);

@@ -9,6 +9,7 @@
 
 #include "derive/expansion.h"
 #include "derive/ident_set.h"
+#include "derive/lifetimes.h"
 #include "derive/structure.h"
 #include "quote/builder.h"
 #include "syntax/tree.h"
@@ -52,11 +53,27 @@ struct Prepared {
   tokens::Buffer<Trimmed> trimmed_params;
   tokens::Buffer<Trimmed> trimmed_predicates;
   tokens::TokenStream trimmed;
+  // The type parameters whose shorthand projections (`T::Output`) resolve
+  // through a trait bound that names the item lifetime, with that bound: a
+  // bound or predicate that holds one is written with the ones that name the
+  // lifetime, the projection qualified (`<T as Decode<'_zarn>>::Output`).
+  tokens::Buffer<Shorthand> shorthands;
   // Those bounds, each written once for every lifetime in that place, each
   // followed by `,`: `for<'_zarn> K: '_zarn,` for `K: Clone + 'a`,
   // `for<'_zarn> &'_zarn T: Debug,` for `&'a T: Debug`. Emitted after the
   // carried predicates.
   tokens::TokenStream lifetime_predicates;
+  // The type of a struct's last field when it names a type parameter, in an
+  // item with a lifetime and a type parameter that may be unsized
+  // (`T: ?Sized`, in its bounds or in the where clause); else kNone. The
+  // impl then asks that the item be sized, so that it holds where the item
+  // is sized: `T: Sized` for a field `body: T` (`sized_tail_param`), else
+  // both forms of the item and the field's type (the manual shape's checks
+  // name it), at every lifetime where it names the item lifetime
+  // (`sized_tail_lifetime`).
+  syntax::NodeId sized_tail = syntax::kNone;
+  bool sized_tail_param = false;
+  bool sized_tail_lifetime = false;
   // An enum with a variant named `Output`: `Self::Output` would be ambiguous,
   // so the shapes spell the associated type with the trait.
   bool output_variant = false;

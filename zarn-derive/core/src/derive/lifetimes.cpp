@@ -27,14 +27,75 @@ bool is_lifetime_name(tokens::Str name) {
   return true;
 }
 
+// The identifier of the first segment of type path `n`'s path.
+syntax::TokenIndex first_segment(const syntax::Tree& tree, syntax::NodeId n) {
+  const syntax::PathView path =
+      syntax::path(tree, syntax::type_path(tree, n).path);
+  return syntax::path_segment(tree, path.segments.begin).ident;
+}
+
 }  // namespace
+
+const Shorthand* ReplaceLifetime::shorthand_at(syntax::NodeId n) const {
+  if (!shorthands || shorthands->empty() ||
+      tree.kind(n) != syntax::Kind::TypePath) {
+    return nullptr;
+  }
+  const syntax::TypePathView tp = syntax::type_path(tree, n);
+  if (tp.qself) return nullptr;
+  const syntax::PathView path = syntax::path(tree, tp.path);
+  if (path.leading_colon || syntax::count(tree, path.segments) < 2) {
+    return nullptr;
+  }
+  const syntax::PathSegmentView first =
+      syntax::path_segment(tree, path.segments.begin);
+  if (first.args != syntax::kNone) return nullptr;
+  const tokens::Str name = tree.token(first.ident).plain();
+  for (const Shorthand& s : *shorthands) {
+    if (s.param == name) return &s;
+  }
+  return nullptr;
+}
 
 void ReplaceLifetime::append(quote::Builder& b, syntax::NodeId n,
                              syntax::NodeId skip) const {
   const tokens::Token with[2] = {replacement.apostrophe, replacement.ident};
+  // The qualified forms of the shorthand projections, written first so that
+  // the substitutions can point into a stream that no longer grows: `< T as`
+  // bound `>` for the path's first segment.
+  tokens::TokenStream qualified;
+  tokens::Buffer<std::uint32_t> qualified_ends;
+  if (shorthands && !shorthands->empty()) {
+    const ReplaceLifetime plain(tree, lifetime, replacement);
+    quote::Builder q(qualified);
+    for (syntax::NodeId i = n, end = tree.end(n); i < end; ++i) {
+      if (i == skip) {
+        i = tree.end(i) - 1;
+        continue;
+      }
+      const Shorthand* s = shorthand_at(i);
+      if (!s) continue;
+      q.punct("<").token(tree.token(first_segment(tree, i))).ident("as");
+      plain.append(q, s->path);
+      q.punct(">");
+      qualified_ends.push_back(static_cast<std::uint32_t>(q.size()));
+    }
+  }
+  std::size_t next_qualified = 0;
   tokens::Buffer<tokens::Substitution> subs;
   for (syntax::NodeId i = n, end = tree.end(n); i < end; ++i) {
     const syntax::Node& node = tree.at(i);
+    if (next_qualified < qualified_ends.size() && i != skip &&
+        shorthand_at(i)) {
+      const std::uint32_t from =
+          next_qualified == 0 ? 0 : qualified_ends[next_qualified - 1];
+      const std::uint32_t to = qualified_ends[next_qualified++];
+      const syntax::TokenIndex ident = first_segment(tree, i);
+      subs.push_back({static_cast<std::uint32_t>(ident),
+                      static_cast<std::uint32_t>(ident) + 1,
+                      qualified.tokens.data() + from, to - from});
+      continue;
+    }
     if (i == skip) {
       subs.push_back({node.first, node.last, nullptr, 0});
       i = tree.end(i) - 1;

@@ -17,20 +17,36 @@ namespace zarn::derive {
 // (macro arguments, delimited attribute arguments) are copied unchanged, so
 // lifetimes inside them are never replaced. The groups that hold a
 // replacement are written with the extent of their new contents.
+//
+// With `shorthands`, a shorthand projection `T::Assoc` whose `T` is one of
+// them is written fully qualified through that parameter's bound, itself
+// rewritten: `<T as Decode<'_zarn>>::Assoc` (see Shorthand).
+struct Shorthand {
+  tokens::Str param;        // The type parameter's plain name.
+  syntax::NodeId path = 0;  // The Path of its bound that names the lifetime.
+};
 class ReplaceLifetime {
  public:
   ReplaceLifetime(const syntax::Tree& tree, tokens::Str lifetime,
-                  const quote::Lifetime& replacement)
-      : tree(tree), lifetime(lifetime), replacement(replacement) {}
+                  const quote::Lifetime& replacement,
+                  const tokens::Buffer<Shorthand>* shorthands = nullptr)
+      : tree(tree),
+        lifetime(lifetime),
+        replacement(replacement),
+        shorthands(shorthands) {}
 
   // Appends node `n`'s tokens, rewritten. `skip`, kNone or a descendant of
   // `n`, is left out together with its tokens.
   void append(quote::Builder& b, syntax::NodeId n,
               syntax::NodeId skip = syntax::kNone) const;
 
+  // The shorthand of `shorthands` that type path `n` starts with, or null.
+  const Shorthand* shorthand_at(syntax::NodeId n) const;
+
   const syntax::Tree& tree;
   tokens::Str lifetime;  // Plain form, without the apostrophe.
   quote::Lifetime replacement;
+  const tokens::Buffer<Shorthand>* shorthands;
 };
 
 // Appends node `ty` of `tree` with every lifetime named `lifetime` (plain

@@ -1,6 +1,8 @@
 // The token runs that all three impl shapes emit alike.
 #include "derive/shape_parts.h"
 
+#include "derive/lifetimes.h"
+
 namespace zarn::derive {
 
 using syntax::Kind;
@@ -128,6 +130,25 @@ void emit_where_prefix(quote::Builder& b, const Prepared& prepared) {
     }
   }
   b.append_stream(prepared.lifetime_predicates);
+  if (prepared.sized_tail != syntax::kNone) {
+    // Sized where the item is: `T: Sized,` for a last field `body: T`; else
+    // `for<'_zarn> Name<'_zarn, T>: Sized,` and the last field's type, as
+    // `Inner<T>: Sized,` or `for<'_zarn> Tail<'_zarn, T>: Sized,`. An
+    // unsized use is then refused at the use, for its size.
+    if (!prepared.sized_tail_param) {
+      b.rust<"for <">().lifetime(prepared.callback_lt).punct(">");
+      emit_item_type(b, prepared, &prepared.callback_lt);
+      b.rust<": Sized ,">();
+    }
+    if (prepared.sized_tail_lifetime) {
+      b.rust<"for <">().lifetime(prepared.callback_lt).punct(">");
+      replace_lifetime(prepared.item_lifetime, tree, prepared.sized_tail,
+                       prepared.callback_lt, b);
+    } else {
+      b.append(tree, prepared.sized_tail);
+    }
+    b.rust<": Sized ,">();
+  }
 }
 
 void emit_self_output(quote::Builder& b, const Prepared& prepared) {

@@ -39,7 +39,9 @@ void emit_item_type(quote::Builder& b, const Prepared& prepared,
 
 // `where`, every static bound, every carried where predicate (trimmed ones
 // as Prepared::trimmed holds them) and the bounds that name the item
-// lifetime at the impl lifetime, each followed by `,`.
+// lifetime at the impl lifetime, then, for an item with a lifetime and a
+// `?Sized` parameter, its last field's type `: Sized` (see
+// Prepared::sized_tail); each followed by `,`.
 void emit_where_prefix(quote::Builder& b, const Prepared& prepared);
 
 // `Self::Output`, or for an enum with a variant named `Output`, where that
