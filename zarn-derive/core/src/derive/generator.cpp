@@ -125,8 +125,11 @@ bool any_shorthand_path(const Prepared& prep, NodeId n) {
 // resolve.)
 void collect_shorthands(Prepared& prep) {
   const Tree& t = *prep.tree;
+  // The manual shape writes field types into its predicates, so a shorthand
+  // in a field counts too.
   if (!any_shorthand_path(prep, prep.input.generics) &&
-      !any_shorthand_path(prep, prep.input.where_clause)) {
+      !any_shorthand_path(prep, prep.input.where_clause) &&
+      !any_shorthand_path(prep, prep.input.body)) {
     return;
   }
   auto add = [&](tokens::Str name, NodeId path) {

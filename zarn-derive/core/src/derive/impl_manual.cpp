@@ -160,9 +160,13 @@ bool emit_manual_impl(const Prepared& prepared,
   const syntax::Tree& tree = *prepared.tree;
   const syntax::Structure& structure = prepared.structure;
   const bool is_enum = prepared.input.data == syntax::DataKind::Enum;
-  // The field types with the item lifetime made 'static, and at L.
-  const ReplaceLifetime to_static(tree, prepared.item_lifetime, static_lt());
-  const ReplaceLifetime to_impl(tree, prepared.item_lifetime, l);
+  // The field types with the item lifetime made 'static, and at L; a
+  // shorthand projection through a bound that names the lifetime is written
+  // qualified, with that bound at the same lifetime.
+  const ReplaceLifetime to_static(tree, prepared.item_lifetime, static_lt(),
+                                  &prepared.shorthands);
+  const ReplaceLifetime to_impl(tree, prepared.item_lifetime, l,
+                                &prepared.shorthands);
   auto self_output = [&](quote::Builder& b) { emit_self_output(b, prepared); };
   const Span mixed = tokens::kMixedSite;
 

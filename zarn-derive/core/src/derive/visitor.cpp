@@ -85,9 +85,20 @@ void Visitor::visit_lifetime(syntax::NodeId n) {
 }
 
 void Visitor::visit_type_path(syntax::NodeId n) {
-  const syntax::TokenIndex ident = syntax::single_ident_path(tree, n);
-  if (ident != syntax::kNoToken &&
-      type_params.contains(tree.token(ident).plain())) {
+  syntax::TokenIndex ident = syntax::single_ident_path(tree, n);
+  if (ident == syntax::kNoToken) {
+    // `T::Output` names the parameter too: the first segment, without
+    // arguments, of a path without a qualified self or a leading `::`.
+    const syntax::TypePathView tp = syntax::type_path(tree, n);
+    if (tp.qself) return;
+    const syntax::PathView path = syntax::path(tree, tp.path);
+    if (path.leading_colon || path.segments.empty()) return;
+    const syntax::PathSegmentView first =
+        syntax::path_segment(tree, path.segments.begin);
+    if (first.args != syntax::kNone) return;
+    ident = first.ident;
+  }
+  if (type_params.contains(tree.token(ident).plain())) {
     uses_type_params = true;
   }
 }
