@@ -18,8 +18,15 @@
 //!
 //! The optimisation level is cargo's (`OPT_LEVEL`): proc macros build at 0
 //! unless the user's profile says otherwise.
+//!
+//! This file is compiled before any C++ can start, in every clean build of a
+//! user's crate, and a path dependency's build script is compiled
+//! incrementally, where each generic function of the standard library that
+//! the script instantiates costs a codegen unit. So the code keeps to plain
+//! loops over slices and to `String` and `Vec<String>`, whose code the
+//! standard library has compiled already: no sorting, no adaptor chains, no
+//! searches for substrings.
 
-use std::fmt::Write as _;
 use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Output, Stdio};
 
@@ -55,8 +62,7 @@ pub enum Units<'a> {
 /// message that says what was run and how to choose another tool, and ends
 /// the build script.
 pub fn build_core(core: &Path, units: Units) {
-    let env = |name: &str| std::env::var(name).ok();
-    match build(core, &units, &env) {
+    match build(core, &units, &|name| std::env::var(name).ok()) {
         Ok(lines) => print!("{lines}"),
         Err(message) => {
             eprintln!("zarn-derive: {message}");
@@ -72,71 +78,68 @@ pub(crate) fn build(
     units: &Units,
     env: &dyn Fn(&str) -> Option<String>,
 ) -> Result<String, String> {
-    let cargo_var =
-        |name: &str| env(name).ok_or(format!("{name} is not set: run the build under cargo"));
-    let target = cargo_var("TARGET")?;
-    let out_dir = PathBuf::from(cargo_var("OUT_DIR")?);
+    let target = cargo_var(env, "TARGET")?;
+    let out_dir = PathBuf::from(cargo_var(env, "OUT_DIR")?);
     let settings = Settings::read(&target, env);
-    let toolchain = Toolchain::choose(&settings, env("OPT_LEVEL").as_deref().unwrap_or("0"))?;
+    let opt_level = env("OPT_LEVEL").unwrap_or_default();
+    let toolchain = Toolchain::choose(&settings, &opt_level)?;
 
     let mut lines = String::new();
-    for watched in ["sources.txt", "src", "include"] {
-        writeln!(
-            lines,
-            "cargo:rerun-if-changed={}",
-            core.join(watched).display()
-        )
-        .unwrap();
-    }
+    let mut watched = vec!["sources.txt", "src", "include"];
     if let Units::Tool(_) = units {
-        writeln!(
-            lines,
-            "cargo:rerun-if-changed={}",
-            core.join("tools").display()
-        )
-        .unwrap();
+        watched.push("tools");
     }
-    for name in settings.watched() {
-        writeln!(lines, "cargo:rerun-if-env-changed={name}").unwrap();
+    for name in &watched {
+        let path = core.join(name);
+        lines += &format!("cargo:rerun-if-changed={}\n", path.display());
+    }
+    for name in &settings.names {
+        lines += &format!("cargo:rerun-if-env-changed={name}\n");
     }
 
     let files = read_sources(core, units)?;
-    let sizes: Vec<u64> = files
-        .iter()
-        .map(|file| std::fs::metadata(core.join(file)).map_or(0, |m| m.len()))
-        .collect();
-    let jobs = env("NUM_JOBS").and_then(|n| n.parse().ok()).unwrap_or(1);
-    let placement = place(&sizes, jobs);
-    let mut unit_files = vec![Vec::new(); placement.iter().max().map_or(0, |&u| u + 1)];
-    for (file, &unit) in files.iter().zip(&placement) {
-        unit_files[unit].push(file.as_str());
+    let mut sizes = Vec::new();
+    for file in &files {
+        sizes.push(std::fs::metadata(core.join(file)).map_or(0, |m| m.len()));
     }
+    let jobs = match env("NUM_JOBS") {
+        Some(jobs) => jobs.parse().unwrap_or(1),
+        None => 1,
+    };
+    let placement = place(&sizes, jobs);
 
-    let mut objects = Vec::new();
+    // Write and start every unit, then wait for them all: there are no more
+    // units than jobs.
     let mut running = Vec::new();
-    for (u, unit) in unit_files.iter().enumerate() {
-        let source = out_dir.join(format!("unit_{}.cpp", u + 1));
-        let object = out_dir.join(format!("unit_{}.{}", u + 1, toolchain.object_extension()));
-        let text: String = unit
-            .iter()
-            .map(|file| format!("#include \"{file}\"\n"))
-            .collect();
-        std::fs::write(
-            &source,
-            format!(
-                "// A unity unit of the C++ core, written by zarn-derive's build script.\n{text}"
-            ),
-        )
-        .map_err(|e| format!("cannot write {}: {e}", source.display()))?;
-        let mut command = toolchain.compile_command(core, &source, &object);
-        let child = command.spawn().map_err(|e| toolchain.cannot_run(&e))?;
-        running.push((source, child));
+    let mut objects = Vec::new();
+    let count = placement.iter().max().map_or(0, |last| last + 1);
+    for unit in 0..count {
+        let mut text = String::from(
+            "// A unity unit of the C++ core, written by zarn-derive's build script.\n",
+        );
+        for (file, &placed) in files.iter().zip(&placement) {
+            if placed == unit {
+                text += &format!("#include \"{file}\"\n");
+            }
+        }
+        let name = format!("unit_{}", unit + 1);
+        let source = out_dir.join(format!("{name}.cpp"));
+        let object = out_dir.join(format!("{name}.{}", toolchain.object_extension()));
+        if let Err(e) = std::fs::write(&source, text) {
+            return Err(format!("cannot write {}: {e}", source.display()));
+        }
+        match toolchain.compile_command(core, &source, &object).spawn() {
+            Ok(child) => running.push((name, child)),
+            Err(e) => return Err(toolchain.cannot_run(&e.to_string())),
+        }
         objects.push(object);
     }
-    let failures: Vec<String> = running
-        .into_iter()
-        .filter_map(|(source, child)| failure(child, &source))
-        .collect();
+    let mut failures = String::new();
+    for (name, child) in running {
+        if let Some(failure) = failure(child) {
+            failures += &format!("{name}.cpp: {failure}\n");
+        }
+    }
     if !failures.is_empty() {
         return Err(toolchain.did_not_compile(&failures));
     }
@@ -144,52 +147,59 @@ pub(crate) fn build(
     let library = out_dir.join(toolchain.library_file());
     // An archiver adds to an existing archive, which may hold units now gone.
     let _ = std::fs::remove_file(&library);
-    let mut command = toolchain.archive_command(&library, &objects);
-    let archived = command
-        .output()
-        .map_err(|e| toolchain.cannot_archive(&e.to_string()))?;
-    if !archived.status.success() {
-        return Err(toolchain.cannot_archive(&describe(&archived)));
+    match toolchain.archive_command(&library, &objects).output() {
+        Ok(output) if output.status.success() => {}
+        Ok(output) => return Err(toolchain.cannot_archive(&describe(&output))),
+        Err(e) => return Err(toolchain.cannot_archive(&e.to_string())),
     }
 
-    writeln!(
-        lines,
-        "cargo:rustc-link-search=native={}",
-        out_dir.display()
-    )
-    .unwrap();
-    writeln!(lines, "cargo:rustc-link-lib=static=zarn_core").unwrap();
+    lines += &format!("cargo:rustc-link-search=native={}\n", out_dir.display());
+    lines += "cargo:rustc-link-lib=static=zarn_core\n";
     if let Some(runtime) = &toolchain.runtime {
-        writeln!(lines, "cargo:rustc-link-lib={runtime}").unwrap();
+        lines += &format!("cargo:rustc-link-lib={runtime}\n");
     }
     Ok(lines)
 }
 
-/// The files to compile, relative to the core's folder: the first word of
-/// every line of sources.txt that is neither blank nor a comment (those of
-/// the `# [tools]` section, up to the next `# [` line, only for a tool), then
-/// the tool's own.
+/// A variable that cargo sets for every build script.
+fn cargo_var(env: &dyn Fn(&str) -> Option<String>, name: &str) -> Result<String, String> {
+    match env(name) {
+        Some(value) => Ok(value),
+        None => Err(format!("{name} is not set: run the build under cargo")),
+    }
+}
+
+/// The files to compile, relative to the core's folder: those sources.txt
+/// lists, then a tool's own.
 fn read_sources(core: &Path, units: &Units) -> Result<Vec<String>, String> {
-    let list_path = core.join("sources.txt");
-    let list = std::fs::read_to_string(&list_path)
-        .map_err(|e| format!("cannot read {}: {e}", list_path.display()))?;
-    let with_tools = matches!(units, Units::Tool(_));
-    let mut files = parse_sources(&list, with_tools);
+    let path = core.join("sources.txt");
+    let list = match std::fs::read_to_string(&path) {
+        Ok(list) => list,
+        Err(e) => return Err(format!("cannot read {}: {e}", path.display())),
+    };
+    let mut files = parse_sources(&list, matches!(units, Units::Tool(_)));
     if let Units::Tool(extra) = units {
-        files.extend(extra.iter().map(|file| file.to_string()));
+        for file in *extra {
+            files.push(file.to_string());
+        }
     }
     Ok(files)
 }
 
-/// The files sources.txt lists, with or without its `[tools]` section.
+/// The first word of every line of sources.txt that is neither blank nor a
+/// comment; those of the `# [tools]` section (up to the next `# [` line) only
+/// `with_tools`.
 pub(crate) fn parse_sources(list: &str, with_tools: bool) -> Vec<String> {
     let mut in_tools = false;
     let mut files = Vec::new();
-    for line in list.lines().map(str::trim) {
+    for line in list.lines() {
+        let line = line.trim();
         if let Some(section) = line.strip_prefix("# [") {
             in_tools = section.starts_with("tools]");
-        } else if !line.is_empty() && !line.starts_with('#') && (with_tools || !in_tools) {
-            files.extend(line.split_whitespace().next().map(String::from));
+        } else if line.starts_with('#') || (in_tools && !with_tools) {
+            continue;
+        } else if let Some(file) = line.split_whitespace().next() {
+            files.push(file.to_string());
         }
     }
     files
@@ -203,8 +213,8 @@ pub(crate) fn parse_sources(list: &str, with_tools: bool) -> Vec<String> {
 /// headers' cost. CPU time counts twice (in a clean build other crates
 /// compile at the same time, so the core's extra CPU is their wall time):
 /// n = sqrt(W/2H) makes the sum least. At least one unit, no more than jobs
-/// or files; each file, largest first, goes to the unit with the fewest bytes
-/// so far (the first of equals).
+/// or files; each file, largest first (the first of equals), goes to the unit
+/// with the fewest bytes so far (the first of equals).
 pub(crate) fn place(sizes: &[u64], jobs: usize) -> Vec<usize> {
     let total: u64 = sizes.iter().sum();
     // n = sqrt(W/2H) rounded: the largest n with (2n - 1)^2 H <= 2W.
@@ -213,23 +223,33 @@ pub(crate) fn place(sizes: &[u64], jobs: usize) -> Vec<usize> {
         count += 1;
     }
     let count = (count as usize).min(jobs).min(sizes.len()).max(1);
-    let mut order: Vec<usize> = (0..sizes.len()).collect();
-    // Stable, so that equal sizes keep the list's order.
-    order.sort_by_key(|&file| std::cmp::Reverse(sizes[file]));
     let mut unit_bytes = vec![0; count];
-    let mut placement = vec![0; sizes.len()];
-    for file in order {
-        let smallest = (0..count).min_by_key(|&u| unit_bytes[u]).unwrap_or(0);
-        unit_bytes[smallest] += sizes[file];
-        placement[file] = smallest;
+    let mut placement = vec![usize::MAX; sizes.len()];
+    for _ in sizes {
+        let mut largest = usize::MAX;
+        for (file, &size) in sizes.iter().enumerate() {
+            if placement[file] == usize::MAX && (largest == usize::MAX || size > sizes[largest]) {
+                largest = file;
+            }
+        }
+        let mut lightest = 0;
+        for (unit, &bytes) in unit_bytes.iter().enumerate() {
+            if bytes < unit_bytes[lightest] {
+                lightest = unit;
+            }
+        }
+        unit_bytes[lightest] += sizes[largest];
+        placement[largest] = lightest;
     }
     placement
 }
 
-/// The settings read from the environment for one target.
+/// The settings read from the environment for one target: each the name of
+/// the variable it came from and its value.
 pub(crate) struct Settings {
     target: String,
-    /// The variables of every setting, in the order they are looked up.
+    /// The variables of every setting, in the order they are looked up: a
+    /// change to any of them reruns the build.
     names: Vec<String>,
     cxx: Option<(String, String)>,
     cxxflags: Option<(String, String)>,
@@ -241,39 +261,39 @@ pub(crate) struct Settings {
 impl Settings {
     pub(crate) fn read(target: &str, env: &dyn Fn(&str) -> Option<String>) -> Settings {
         let mut names = Vec::new();
-        let mut setting = |var: &str| {
-            let candidates = [
+        let underscored = target.replace('-', "_");
+        let mut found = Vec::new();
+        for var in ["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"] {
+            let mut setting = None;
+            for name in [
                 format!("{var}_{target}"),
-                format!("{var}_{}", target.replace('-', "_")),
+                format!("{var}_{underscored}"),
                 format!("HOST_{var}"),
                 var.to_string(),
-            ];
-            let found = candidates
-                .iter()
-                .find_map(|name| Some((name.clone(), env(name)?)));
-            names.extend(candidates);
-            found
+            ] {
+                if setting.is_none() {
+                    if let Some(value) = env(&name) {
+                        setting = Some((name.clone(), value));
+                    }
+                }
+                names.push(name);
+            }
+            found.push(setting);
+        }
+        let crt_static = match env("CARGO_CFG_TARGET_FEATURE") {
+            Some(features) => features.split(',').any(|feature| feature == "crt-static"),
+            None => false,
         };
-        let cxx = setting("CXX");
-        let cxxflags = setting("CXXFLAGS");
-        let ar = setting("AR");
-        let cxxstdlib = setting("CXXSTDLIB");
-        let crt_static = env("CARGO_CFG_TARGET_FEATURE")
-            .is_some_and(|features| features.split(',').any(|f| f == "crt-static"));
+        let mut found = found.into_iter();
         Settings {
             target: target.to_string(),
             names,
-            cxx,
-            cxxflags,
-            ar,
-            cxxstdlib,
+            cxx: found.next().flatten(),
+            cxxflags: found.next().flatten(),
+            ar: found.next().flatten(),
+            cxxstdlib: found.next().flatten(),
             crt_static,
         }
-    }
-
-    /// The variables whose change must rerun the build.
-    fn watched(&self) -> &[String] {
-        &self.names
     }
 }
 
@@ -287,16 +307,15 @@ pub(crate) enum Flavor {
 }
 
 /// The compiler, archiver and flags for one target.
-#[derive(Debug)]
 pub(crate) struct Toolchain {
     target: String,
     /// The compiler's program and the words that follow it (a wrapper's
     /// compiler, flags written into CXX).
     pub(crate) compiler: Vec<String>,
-    /// The variable the compiler came from, if any.
-    compiler_var: Option<String>,
+    /// Where the compiler came from, for a message.
+    origin: String,
     pub(crate) flavor: Flavor,
-    /// Every flag but the input and the output.
+    /// Every flag but the include paths, the input and the output.
     pub(crate) flags: Vec<String>,
     pub(crate) archiver: Vec<String>,
     archiver_flavor: Flavor,
@@ -307,124 +326,126 @@ pub(crate) struct Toolchain {
 impl Toolchain {
     pub(crate) fn choose(settings: &Settings, opt_level: &str) -> Result<Toolchain, String> {
         let target = settings.target.as_str();
-        let msvc_target = target.contains("msvc");
-        let (compiler, compiler_var) = match &settings.cxx {
+        let msvc_target = target.ends_with("-msvc");
+        let (compiler, origin) = match &settings.cxx {
             Some((name, value)) => {
-                let words: Vec<String> = value.split_whitespace().map(String::from).collect();
-                if words.is_empty() {
+                if value.trim().is_empty() {
                     return Err(format!(
                         "{name} is set but empty; set it to a C++ compiler such as g++ or clang++"
                     ));
                 }
-                (words, Some(name.clone()))
+                (words(value), format!("`{}` (from {name})", value.trim()))
             }
-            None => (
-                vec![if msvc_target { "cl.exe" } else { "c++" }.to_string()],
-                None,
-            ),
+            None => {
+                let default = if msvc_target { "cl.exe" } else { "c++" };
+                let origin = format!(
+                    "`{default}` (the default for {target}, as none of CXX_{target}, CXX_{}, \
+                     HOST_CXX and CXX is set)",
+                    target.replace('-', "_")
+                );
+                (words(default), origin)
+            }
         };
         // The compiler is the last word that is not a flag: `ccache g++`.
-        let program = compiler
-            .iter()
-            .rev()
-            .find(|word| !word.starts_with('-'))
-            .unwrap_or(&compiler[0]);
+        let mut program = compiler[0].as_str();
+        for word in &compiler {
+            if !word.starts_with('-') {
+                program = word;
+            }
+        }
         let program_name = tool_name(program);
-        let flavor = if program_name == "cl" || program_name == "clang-cl" {
-            Flavor::Msvc
-        } else {
-            Flavor::Gnu
+        let flavor = match program_name.as_str() {
+            "cl" | "clang-cl" => Flavor::Msvc,
+            _ => Flavor::Gnu,
         };
 
         let mut flags = Vec::new();
         match flavor {
             Flavor::Msvc => {
-                let opt = match opt_level {
-                    "0" => "/Od",
-                    "s" | "z" | "1" => "/O1",
-                    _ => "/O2",
-                };
-                let crt = if settings.crt_static { "/MT" } else { "/MD" };
                 // /EHsc: only C++ functions throw, which holds, as the C entry
                 // catches everything.
-                flags.extend(
-                    ["/nologo", "/std:c++20", "/EHsc", "/utf-8", crt, opt].map(String::from),
+                add_words(&mut flags, "/nologo /std:c++20 /EHsc /utf-8");
+                add_words(&mut flags, if settings.crt_static { "/MT" } else { "/MD" });
+                add_words(
+                    &mut flags,
+                    match opt_level {
+                        "" | "0" => "/Od",
+                        "1" | "s" | "z" => "/O1",
+                        _ => "/O2",
+                    },
                 );
             }
             Flavor::Gnu => {
-                let opt = match opt_level {
-                    "0" => OPT_LEVEL_0,
-                    "1" => "-O1",
-                    "s" | "z" => "-Os",
-                    _ => "-O2",
-                };
-                flags.extend(opt.split_whitespace().map(String::from));
-                flags.extend(["-std=c++20", "-pipe"].map(String::from));
+                add_words(
+                    &mut flags,
+                    match opt_level {
+                        "" | "0" => OPT_LEVEL_0,
+                        "1" => "-O1",
+                        "s" | "z" => "-Os",
+                        _ => "-O2",
+                    },
+                );
+                add_words(&mut flags, "-std=c++20 -pipe");
                 // Windows code is position independent and its exports are
                 // chosen one by one, so the two flags mean nothing there and
                 // MinGW's g++ warns at -fPIC.
-                if !target.contains("windows") {
-                    flags.extend(
-                        [
-                            "-fPIC",
-                            "-fvisibility=hidden",
-                            "-fvisibility-inlines-hidden",
-                        ]
-                        .map(String::from),
+                if !target_has(target, "windows") {
+                    add_words(
+                        &mut flags,
+                        "-fPIC -fvisibility=hidden -fvisibility-inlines-hidden",
                     );
                 }
             }
         }
         if let Some((_, value)) = &settings.cxxflags {
-            flags.extend(value.split_whitespace().map(String::from));
+            add_words(&mut flags, value);
         }
 
         let (archiver, archiver_flavor) = match &settings.ar {
             Some((_, value)) if !value.trim().is_empty() => {
-                let words: Vec<String> = value.split_whitespace().map(String::from).collect();
-                let name = tool_name(&words[0]);
-                let flavor = if name == "lib" || name == "llvm-lib" {
-                    Flavor::Msvc
-                } else {
-                    Flavor::Gnu
+                let archiver = words(value);
+                let flavor = match tool_name(&archiver[0]).as_str() {
+                    "lib" | "llvm-lib" => Flavor::Msvc,
+                    _ => Flavor::Gnu,
                 };
-                (words, flavor)
+                (archiver, flavor)
             }
-            _ => match flavor {
-                Flavor::Msvc => {
-                    let lib = if program_name == "clang-cl" {
-                        "llvm-lib"
-                    } else {
-                        "lib"
-                    };
-                    (vec![beside(program, lib)], Flavor::Msvc)
-                }
-                Flavor::Gnu => (vec!["ar".to_string()], Flavor::Gnu),
-            },
+            _ if flavor == Flavor::Msvc => {
+                let lib = if program_name == "clang-cl" {
+                    "llvm-lib"
+                } else {
+                    "lib"
+                };
+                (vec![beside(program, lib)], Flavor::Msvc)
+            }
+            _ => (words("ar"), Flavor::Gnu),
         };
 
         let runtime = match &settings.cxxstdlib {
-            Some((_, value)) => Some(value.trim().to_string()).filter(|v| !v.is_empty()),
+            Some((_, value)) if value.trim().is_empty() => None,
+            Some((_, value)) => Some(value.trim()),
             None if msvc_target => None,
-            None if ["apple", "freebsd", "openbsd"]
-                .iter()
-                .any(|os| target.contains(os)) =>
+            None if target_has(target, "apple")
+                || target_has(target, "freebsd")
+                || target_has(target, "openbsd") =>
             {
-                Some("c++".to_string())
+                Some("c++")
             }
-            None if target.contains("android") => Some("c++_shared".to_string()),
-            None => Some("stdc++".to_string()),
+            None if target_has(target, "android") || target_has(target, "androideabi") => {
+                Some("c++_shared")
+            }
+            None => Some("stdc++"),
         };
 
         Ok(Toolchain {
             target: target.to_string(),
             compiler,
-            compiler_var,
+            origin,
             flavor,
             flags,
             archiver,
             archiver_flavor,
-            runtime,
+            runtime: runtime.map(str::to_string),
         })
     }
 
@@ -442,33 +463,32 @@ impl Toolchain {
         }
     }
 
-    /// The command that compiles one unity unit. Its files are named from
-    /// the core's folder, which is on the include path with the two the
-    /// core's own includes start from.
-    pub(crate) fn compile_command(&self, core: &Path, source: &Path, object: &Path) -> Command {
+    /// The command that compiles one unity unit, its output captured. The
+    /// unit names its files from the core's folder, which is on the include
+    /// path with the two folders the core's own includes start from.
+    fn compile_command(&self, core: &Path, source: &Path, object: &Path) -> Command {
         let mut command = Command::new(&self.compiler[0]);
-        command.args(&self.compiler[1..]);
+        for word in &self.compiler[1..] {
+            command.arg(word);
+        }
         let (include_unit, include) = match self.flavor {
             Flavor::Msvc => ("/I", "/I"),
             Flavor::Gnu => ("-iquote", "-I"),
         };
-        // Ours first, so that the user's CXXFLAGS (at the end of `flags`)
-        // come after them and win.
         command.arg(include_unit).arg(core);
         command.arg(include).arg(core.join("src"));
         command.arg(include).arg(core.join("include"));
-        command.args(&self.flags);
-        match self.flavor {
-            Flavor::Msvc => {
-                command
-                    .arg("/c")
-                    .arg(source)
-                    .arg(format!("/Fo{}", object.display()));
-            }
-            Flavor::Gnu => {
-                command.arg("-c").arg(source).arg("-o").arg(object);
-            }
+        // Ours, then the user's CXXFLAGS, which come last and so win.
+        for flag in &self.flags {
+            command.arg(flag);
         }
+        match self.flavor {
+            Flavor::Msvc => command
+                .arg("/c")
+                .arg(source)
+                .arg(format!("/Fo{}", object.display())),
+            Flavor::Gnu => command.arg("-c").arg(source).arg("-o").arg(object),
+        };
         command
             .stdin(Stdio::null())
             .stdout(Stdio::piped())
@@ -477,35 +497,22 @@ impl Toolchain {
     }
 
     /// The command that archives the objects into `library`.
-    pub(crate) fn archive_command(&self, library: &Path, objects: &[PathBuf]) -> Command {
+    fn archive_command(&self, library: &Path, objects: &[PathBuf]) -> Command {
         let mut command = Command::new(&self.archiver[0]);
-        command.args(&self.archiver[1..]);
+        for word in &self.archiver[1..] {
+            command.arg(word);
+        }
         match self.archiver_flavor {
-            Flavor::Msvc => {
-                command
-                    .arg("/nologo")
-                    .arg(format!("/OUT:{}", library.display()));
-            }
-            Flavor::Gnu => {
-                command.arg("crs").arg(library);
-            }
+            Flavor::Msvc => command
+                .arg("/nologo")
+                .arg(format!("/OUT:{}", library.display())),
+            Flavor::Gnu => command.arg("crs").arg(library),
+        };
+        for object in objects {
+            command.arg(object);
         }
-        command.args(objects).stdin(Stdio::null());
+        command.stdin(Stdio::null());
         command
-    }
-
-    /// Where the compiler came from, for a message.
-    fn origin(&self) -> String {
-        match &self.compiler_var {
-            Some(var) => format!("`{}` (from {var})", self.compiler.join(" ")),
-            None => format!(
-                "`{}` (the default for {}, as none of CXX_{}, CXX_{}, HOST_CXX and CXX is set)",
-                self.compiler[0],
-                self.target,
-                self.target,
-                self.target.replace('-', "_"),
-            ),
-        }
     }
 
     /// What the user can do about a compiler that fails.
@@ -514,7 +521,7 @@ impl Toolchain {
             "set CXX to the compiler's name or path (or CXX_{} for this target only)",
             self.target.replace('-', "_")
         );
-        if self.target.contains("msvc") {
+        if self.target.ends_with("-msvc") {
             format!(
                 "zarn-derive compiles its C++ core with a C++20 compiler: run the build from a \
                  Developer Command Prompt for Visual Studio 2019 16.11 or later (which puts \
@@ -528,19 +535,18 @@ impl Toolchain {
         }
     }
 
-    fn cannot_run(&self, error: &std::io::Error) -> String {
+    fn cannot_run(&self, error: &str) -> String {
         format!(
             "could not run the C++ compiler {}: {error}.\n{}",
-            self.origin(),
+            self.origin,
             self.advice()
         )
     }
 
-    fn did_not_compile(&self, failures: &[String]) -> String {
+    fn did_not_compile(&self, failures: &str) -> String {
         format!(
-            "the C++ compiler {} did not compile the C++ core.\n{}\n{}",
-            self.origin(),
-            failures.join("\n"),
+            "the C++ compiler {} did not compile the C++ core.\n{failures}{}",
+            self.origin,
             self.advice()
         )
     }
@@ -549,43 +555,60 @@ impl Toolchain {
         format!(
             "the archiver `{}` could not archive the C++ core: {error}\nSet AR to another \
              archiver (lib.exe or llvm-lib for MSVC, ar elsewhere).",
-            self.archiver.join(" ")
+            self.archiver[0]
         )
     }
 }
 
-/// Waits for one compile: `None` if it succeeded, else what it printed.
-fn failure(child: Child, source: &Path) -> Option<String> {
-    let name = source.file_name().unwrap_or_default().to_string_lossy();
+/// Waits for one compile: `None` if it succeeded, else how it ended and what
+/// it printed.
+fn failure(child: Child) -> Option<String> {
     match child.wait_with_output() {
         Ok(output) if output.status.success() => None,
-        Ok(output) => Some(format!("{name}: {}", describe(&output))),
-        Err(e) => Some(format!("{name}: {e}")),
+        Ok(output) => Some(describe(&output)),
+        Err(e) => Some(e.to_string()),
     }
 }
 
 /// How a tool ended and what it printed, or that it printed nothing.
 fn describe(output: &Output) -> String {
-    let printed = format!(
-        "{}{}",
-        String::from_utf8_lossy(&output.stdout),
-        String::from_utf8_lossy(&output.stderr)
-    );
-    if printed.trim().is_empty() {
+    let mut printed = String::from_utf8_lossy(&output.stdout).into_owned();
+    printed += &String::from_utf8_lossy(&output.stderr);
+    let printed = printed.trim_end();
+    if printed.trim_start().is_empty() {
         format!("{} and printed nothing.", output.status)
     } else {
-        format!("{}; it printed:\n{}", output.status, printed.trim_end())
+        format!("{}; it printed:\n{printed}", output.status)
     }
+}
+
+/// The white-space-separated words of `text`.
+fn words(text: &str) -> Vec<String> {
+    let mut list = Vec::new();
+    add_words(&mut list, text);
+    list
+}
+
+fn add_words(list: &mut Vec<String>, text: &str) {
+    for word in text.split_whitespace() {
+        list.push(word.to_string());
+    }
+}
+
+/// Whether `part` is one of the dash-separated parts of the target triple
+/// (`windows` of `x86_64-pc-windows-gnu`).
+fn target_has(target: &str, part: &str) -> bool {
+    target.split('-').any(|p| p == part)
 }
 
 /// A tool's name without its folder and a `.exe` in any case: `cl` for
 /// `C:\VS\bin\CL.EXE`.
 fn tool_name(program: &str) -> String {
-    let name = program
-        .rsplit(['/', '\\'])
-        .next()
-        .unwrap_or(program)
-        .to_ascii_lowercase();
+    let name = match program.rfind(['/', '\\']) {
+        Some(end) => &program[end + 1..],
+        None => program,
+    };
+    let name = name.to_ascii_lowercase();
     match name.strip_suffix(".exe") {
         Some(stem) => stem.to_string(),
         None => name,

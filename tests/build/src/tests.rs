@@ -279,6 +279,7 @@ fn an_empty_compiler_variable_is_refused() {
         "x86_64-unknown-linux-gnu",
         &[("CXX", "g++"), ("HOST_CXX", "  ")],
     )
-    .unwrap_err();
+    .err()
+    .unwrap();
     assert!(error.contains("HOST_CXX is set but empty"), "{error}");
 }
