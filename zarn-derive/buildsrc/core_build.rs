@@ -366,11 +366,13 @@ impl Toolchain {
                 // catches everything.
                 add_words(&mut flags, "/nologo /std:c++20 /EHsc /utf-8");
                 add_words(&mut flags, if settings.crt_static { "/MT" } else { "/MD" });
+                // The core runs in every expansion, so it is optimised at
+                // cargo's level 0 too, as with g++ (where -O0 makes it four
+                // times slower); /O1 is the lighter of MSVC's two levels.
                 add_words(
                     &mut flags,
                     match opt_level {
-                        "" | "0" => "/Od",
-                        "1" | "s" | "z" => "/O1",
+                        "" | "0" | "1" | "s" | "z" => "/O1",
                         _ => "/O2",
                     },
                 );

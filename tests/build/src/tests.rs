@@ -156,7 +156,7 @@ fn toolchains_for_targets() {
             vars: &[],
             compiler: &["cl.exe"],
             flavor: Flavor::Msvc,
-            flags: &["/nologo", "/std:c++20", "/EHsc", "/MD", "/Od"],
+            flags: &["/nologo", "/std:c++20", "/EHsc", "/MD", "/O1"],
             absent: &["-std=c++20", "-fPIC", "-pipe", "-O0"],
             archiver: &["lib.exe"],
             runtime: None,

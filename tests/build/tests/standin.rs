@@ -211,7 +211,7 @@ fn msvc_with_cl_from_path() {
     for args in &compiles {
         assert_in_order(
             args,
-            &["/nologo", "/std:c++20", "/EHsc", "/MD", "/Od", "/c"],
+            &["/nologo", "/std:c++20", "/EHsc", "/MD", "/O1", "/c"],
         );
         assert!(
             args.last()
@@ -250,7 +250,7 @@ fn msvc_with_clang_cl_and_a_static_runtime() {
     for args in &compiles {
         assert_in_order(
             args,
-            &["/nologo", "/std:c++20", "/EHsc", "/MT", "/Od", "/W4", "/c"],
+            &["/nologo", "/std:c++20", "/EHsc", "/MT", "/O1", "/W4", "/c"],
         );
         assert_absent(args, &["/MD"]);
     }
