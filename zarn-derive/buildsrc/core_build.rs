@@ -458,10 +458,13 @@ impl Toolchain {
         }
     }
 
+    /// The archive's name as the target's linker looks for it: an MSVC
+    /// target's links `zarn_core.lib` whichever archiver wrote it.
     fn library_file(&self) -> &'static str {
-        match self.archiver_flavor {
-            Flavor::Msvc => "zarn_core.lib",
-            Flavor::Gnu => "libzarn_core.a",
+        if self.target.ends_with("-msvc") {
+            "zarn_core.lib"
+        } else {
+            "libzarn_core.a"
         }
     }
 

@@ -1,7 +1,10 @@
 // Every platform's path through the build rules, end to end: the rules run
 // as a build script runs, for a target, with stand-ins for the compiler and
 // the archiver. A stand-in records its name and arguments and writes the file
-// it is asked for, so that each step's output feeds the next.
+// it is asked for, so that each step's output feeds the next. The stand-ins
+// are shell scripts, so the tests run where there is a POSIX shell.
+#![cfg(unix)]
+
 use std::collections::BTreeMap;
 use std::path::{Path, PathBuf};
 use std::process::{Command, Output};
@@ -158,7 +161,6 @@ impl Run {
     }
 }
 
-#[cfg(unix)]
 fn make_executable(path: &Path) {
     use std::os::unix::fs::PermissionsExt;
     std::fs::set_permissions(path, std::fs::Permissions::from_mode(0o755)).unwrap();
@@ -254,6 +256,32 @@ fn msvc_with_clang_cl_and_a_static_runtime() {
         );
         assert_absent(args, &["/MD"]);
     }
+    assert!(archive[1].ends_with("zarn_core.lib"), "{archive:?}");
+    assert_links(&run, None);
+}
+
+/// A GCC-style compiler for an MSVC target (clang++ with its own `--target`)
+/// gets GCC-style flags, and the archive the name MSVC's linker looks for.
+#[test]
+fn msvc_target_with_a_gnu_style_compiler() {
+    let run = Run::new(
+        "msvc-clang",
+        "x86_64-pc-windows-msvc",
+        &[("clang++", STAND_IN), ("llvm-ar", STAND_IN)],
+        &[
+            ("CXX", "clang++ --target=x86_64-pc-windows-msvc"),
+            ("AR", "llvm-ar"),
+        ],
+    );
+    let (compiles, archive) = run.succeeded("clang++", "llvm-ar");
+    for args in &compiles {
+        assert_in_order(
+            args,
+            &["--target=x86_64-pc-windows-msvc", "-Og", "-std=c++20", "-c"],
+        );
+        assert_absent(args, &["-fPIC", "/nologo"]);
+    }
+    assert_eq!(archive[0], "crs");
     assert!(archive[1].ends_with("zarn_core.lib"), "{archive:?}");
     assert_links(&run, None);
 }
