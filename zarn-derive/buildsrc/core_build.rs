@@ -20,12 +20,12 @@
 //! unless the user's profile says otherwise.
 //!
 //! This file is compiled before any C++ can start, in every clean build of a
-//! user's crate, and a path dependency's build script is compiled
-//! incrementally, where each generic function of the standard library that
-//! the script instantiates costs a codegen unit. So the code keeps to plain
-//! loops over slices and to `String` and `Vec<String>`, whose code the
-//! standard library has compiled already: no sorting, no adaptor chains, no
-//! searches for substrings.
+//! user's crate, and every generic function of the standard library that it
+//! instantiates is compiled with it (each in a codegen unit of its own when,
+//! as for a path dependency, cargo compiles the script incrementally). So it
+//! keeps to loops over slices, `String` and `Vec<String>`: no sorting, no
+//! collecting iterator chains, no substring searches. That took its compile
+//! from 0.48 s to 0.38 s in the marginal build of docs/performance.md.
 
 use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Output, Stdio};
@@ -262,36 +262,38 @@ impl Settings {
     pub(crate) fn read(target: &str, env: &dyn Fn(&str) -> Option<String>) -> Settings {
         let mut names = Vec::new();
         let underscored = target.replace('-', "_");
-        let mut found = Vec::new();
-        for var in ["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"] {
-            let mut setting = None;
+        let mut setting = |var: &str| {
+            let mut found = None;
             for name in [
                 format!("{var}_{target}"),
                 format!("{var}_{underscored}"),
                 format!("HOST_{var}"),
                 var.to_string(),
             ] {
-                if setting.is_none() {
+                if found.is_none() {
                     if let Some(value) = env(&name) {
-                        setting = Some((name.clone(), value));
+                        found = Some((name.clone(), value));
                     }
                 }
                 names.push(name);
             }
-            found.push(setting);
-        }
+            found
+        };
+        let cxx = setting("CXX");
+        let cxxflags = setting("CXXFLAGS");
+        let ar = setting("AR");
+        let cxxstdlib = setting("CXXSTDLIB");
         let crt_static = match env("CARGO_CFG_TARGET_FEATURE") {
             Some(features) => features.split(',').any(|feature| feature == "crt-static"),
             None => false,
         };
-        let mut found = found.into_iter();
         Settings {
             target: target.to_string(),
             names,
-            cxx: found.next().flatten(),
-            cxxflags: found.next().flatten(),
-            ar: found.next().flatten(),
-            cxxstdlib: found.next().flatten(),
+            cxx,
+            cxxflags,
+            ar,
+            cxxstdlib,
             crt_static,
         }
     }
