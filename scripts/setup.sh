@@ -33,9 +33,10 @@ zarn_setup() {
     example) ;;
     test)
       packages+=(g++ clang cmake ninja-build libgtest-dev libgmock-dev libclang-rt-14-dev)
-      # The build rules' cross compile for Windows, and the derive built
-      # against LLVM's C++ runtime, as on macOS.
-      packages+=(g++-mingw-w64-x86-64-posix libc++-dev libc++abi-dev)
+      # The build rules' cross compiles for Windows (MinGW-w64, clang-cl
+      # with llvm-lib), and the derive built against LLVM's C++ runtime, as on
+      # macOS.
+      packages+=(g++-mingw-w64-x86-64-posix clang-tools-14 llvm-14 libc++-dev libc++abi-dev)
       local pkg
       while read -r pkg; do
         case "$pkg" in ''|'#'*) ;; *) packages+=("$pkg") ;; esac

@@ -490,9 +490,11 @@ impl Toolchain {
             command.arg(flag);
         }
         match self.flavor {
+            // /Tp names the source as C++, so that clang-cl on a Unix host
+            // does not take a path that starts with `/` for an option.
             Flavor::Msvc => command
                 .arg("/c")
-                .arg(source)
+                .arg(format!("/Tp{}", source.display()))
                 .arg(format!("/Fo{}", object.display())),
             Flavor::Gnu => command.arg("-c").arg(source).arg("-o").arg(object),
         };

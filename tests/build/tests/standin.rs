@@ -20,6 +20,7 @@ for arg; do
     -o|crs) next=1 ;;
     /Fo*) out=${arg#/Fo} ;;
     /OUT:*) out=${arg#/OUT:} ;;
+    /Tp*) [ -f "${arg#/Tp}" ] || { echo "stand-in: no ${arg#/Tp}" >&2; exit 1; } ;;
     *.cpp|*.o|*.obj) [ -f "$arg" ] || { echo "stand-in: no $arg" >&2; exit 1; } ;;
   esac
 done
@@ -223,6 +224,11 @@ fn msvc_with_cl_from_path() {
         );
         assert!(args.last().unwrap().ends_with(".obj"), "{args:?}");
         assert_absent(args, &["-c", "-o", "-fPIC", "-std=c++20", "-iquote"]);
+        assert!(
+            args.iter()
+                .any(|arg| arg.starts_with("/Tp") && arg.ends_with(".cpp")),
+            "{args:?}"
+        );
     }
     assert_eq!(
         archive[..2],
