@@ -32,13 +32,17 @@ use std::process::{Child, Command, Output, Stdio};
 
 /// The GCC-style optimisation flags at cargo's opt-level 0, the level proc
 /// macros build at unless the user's profile says otherwise (`./x` compiles
-/// the C++ suites and benchmarks with the same flags). `-Og` with the two
-/// kinds of inlining it leaves out (a static function into its only caller,
-/// small functions into their callers), which make the code smaller and
-/// about 5 % faster for no slower compile; clang lacks the first and would
-/// warn, which the last flag turns off (g++ takes it silently).
-const OPT_LEVEL_0: &str =
-    "-Og -finline-functions-called-once -finline-small-functions -Wno-ignored-optimization-argument";
+/// the C++ suites and benchmarks with the same flags):
+/// - `-Og` with the two kinds of inlining it leaves out (a static function
+///   into its only caller, small functions into their callers), which make
+///   g++'s code smaller and about 5 % faster for no slower compile;
+/// - `-fno-inline-functions`, which g++ already implies at `-Og` (the object
+///   is the same), and which keeps clang, for which `-Og` is `-O1`, from
+///   inlining functions not marked `inline`: its compile of the core takes
+///   1.6 s of CPU instead of 3.6 s, for 9 µs an item instead of 4;
+/// - clang lacks the first two and would warn, which the last flag turns off
+///   (g++ takes it silently).
+const OPT_LEVEL_0: &str = "-Og -finline-functions-called-once -finline-small-functions -fno-inline-functions -Wno-ignored-optimization-argument";
 
 /// The bytes of source that g++ compiles in the time a unity unit spends on
 /// starting the compiler and parsing the headers every file includes:

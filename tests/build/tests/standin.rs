@@ -8,6 +8,7 @@
 use std::collections::BTreeMap;
 use std::path::{Path, PathBuf};
 use std::process::{Command, Output};
+use std::sync::OnceLock;
 
 const STAND_IN: &str = r#"#!/bin/sh
 # Records its name and arguments, one a line; checks that the files it is
@@ -53,10 +54,14 @@ impl Run {
             std::fs::create_dir_all(dir.join(sub)).unwrap();
         }
         let bin = dir.join("bin");
+        let scripts = scripts();
         for (tool, script) in tools {
-            let path = bin.join(tool);
-            std::fs::write(&path, script).unwrap();
-            make_executable(&path);
+            let target = if *script == STAND_IN {
+                &scripts[0]
+            } else {
+                &scripts[1]
+            };
+            std::os::unix::fs::symlink(target, bin.join(tool)).unwrap();
         }
         let path = format!(
             "{}:{}",
@@ -162,9 +167,23 @@ impl Run {
     }
 }
 
-fn make_executable(path: &Path) {
-    use std::os::unix::fs::PermissionsExt;
-    std::fs::set_permissions(path, std::fs::Permissions::from_mode(0o755)).unwrap();
+/// The two scripts, written once before any test starts a process: a
+/// script written while another thread forks can be held open in the child,
+/// and running it then fails with "text file busy". Each stand-in is a link to
+/// one of them, named as the tool.
+fn scripts() -> &'static [PathBuf; 2] {
+    static SCRIPTS: OnceLock<[PathBuf; 2]> = OnceLock::new();
+    SCRIPTS.get_or_init(|| {
+        use std::os::unix::fs::PermissionsExt;
+        let dir = Path::new(env!("CARGO_TARGET_TMPDIR")).join("standin-scripts");
+        std::fs::create_dir_all(&dir).unwrap();
+        [("stand-in", STAND_IN), ("failing", FAILING)].map(|(name, text)| {
+            let path = dir.join(name);
+            std::fs::write(&path, text).unwrap();
+            std::fs::set_permissions(&path, std::fs::Permissions::from_mode(0o755)).unwrap();
+            path
+        })
+    })
 }
 
 /// `flags` appear in `args` in this order.
