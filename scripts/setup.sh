@@ -20,7 +20,7 @@ zarn_setup() {
   done
   export PATH
   if ! command -v cargo >/dev/null 2>&1; then
-    echo "setup: cargo not found (install Rust with rustup, stable 1.95 or later)" >&2
+    echo "setup: cargo not found (install Rust with rustup: the crates need 1.82 or later, the tests expect the diagnostics of stable 1.95)" >&2
     exit 2
   fi
 
@@ -33,6 +33,10 @@ zarn_setup() {
     example) ;;
     test)
       packages+=(g++ clang cmake ninja-build libgtest-dev libgmock-dev libclang-rt-14-dev clang-format-14)
+      # The build rules' cross compiles for Windows (MinGW-w64, clang-cl
+      # with llvm-lib), and the derive built against LLVM's C++ runtime, as on
+      # macOS.
+      packages+=(g++-mingw-w64-x86-64-posix clang-tools-14 llvm-14 libc++-dev libc++abi-dev)
       local pkg
       while read -r pkg; do
         case "$pkg" in ''|'#'*) ;; *) packages+=("$pkg") ;; esac
@@ -55,6 +59,17 @@ zarn_setup() {
   local sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq >/dev/null
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # apt's output, debconf's notes on stderr included, is shown only when
+  # apt fails; it waits for another apt to finish rather than failing.
+  local log
+  log=$(mktemp)
+  if ! { "${sudo_cmd[@]}" apt-get update -qq &&
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+      -o DPkg::Lock::Timeout=300 "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "setup: apt-get could not install ${missing[*]}" >&2
+    exit 2
+  fi
+  rm -f "$log"
 }

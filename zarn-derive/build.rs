@@ -1,11 +1,15 @@
 // Compiles the C++ core (core/sources.txt) into a static library linked into
 // the proc macro. The rules live in buildsrc/core_build.rs, shared with the
-// test-only echo crate.
-include!("buildsrc/core_build.rs");
+// test-only echo crate and zarn-expand.
+#[path = "buildsrc/core_build.rs"]
+mod core_build;
 
 fn main() {
-    tell_cargo("cargo:rerun-if-changed=build.rs\ncargo:rerun-if-changed=buildsrc/core_build.rs\n");
-    let core = Text::of(&[cargo_var("CARGO_MANIFEST_DIR").as_str(), "/core"]);
-    // As a &Path, which str converts to in place.
-    build_core(core.as_str().as_ref(), Units::Derive);
+    println!("cargo:rerun-if-changed=build.rs");
+    println!("cargo:rerun-if-changed=buildsrc/core_build.rs");
+    let manifest = std::env::var_os("CARGO_MANIFEST_DIR").expect("cargo sets CARGO_MANIFEST_DIR");
+    core_build::build_core(
+        &std::path::Path::new(&manifest).join("core"),
+        core_build::Units::Derive,
+    );
 }

@@ -1,65 +1,58 @@
-// Compiles the C++ core (the files core/sources.txt lists) into a static
-// library and tells cargo how to link it. Shared through `include!` by every
-// build script that needs the core (the derive, the bridge's echo crate,
-// zarn-expand), so that there is one copy of the rules.
-//
-// The compiler is found as cargo's C/C++ helpers find it for the host:
-// CXX_<triple>, CXX_<triple with underscores>, HOST_CXX, CXX, else `c++`; its
-// flags, the archiver and the C++ runtime likewise from CXXFLAGS_*, AR_* and
-// CXXSTDLIB_* (the first one set wins). A proc macro runs inside the
-// compiler, so the triple is the host's.
-//
-// This file is compiled in every user's clean build, before any C++ can
-// start, and cargo compiles a path dependency's build script with
-// incremental compilation: there every standard module whose generic or
-// inline code the script instantiates costs a codegen unit of its own, some
-// 5 ms of CPU however little it holds. So the script keeps to what the
-// standard library has compiled already:
-// - all text is a Text, bytes pushed one at a time onto a Vec<u8> (String's
-//   methods and the copying of whole slices instantiate the copying code and
-//   its checks), read back through str::from_utf8;
-// - a &str is only read through as_bytes, byte by byte: no ranges,
-//   patterns, iterators or other str methods; loops are `while` over indices;
-// - `match` stands in for the Option and Result adaptors; the only
-//   formatting prints the cargo lines and the message of a failure;
-// - the environment is read through vars_os and a file's size by reading
-//   it, both compiled already, where var_os and Metadata::len are not;
-// - an I/O error, a Command, a Child and the environment's iterator are
-//   never dropped (they are moved into ManuallyDrop): their drop code (the
-//   error's boxed payload, the command's environment map, the child's pipe
-//   handles, the iterator's buffer) would cost more codegen units than the
-//   rest of the script. Nothing is lost, as the script ends soon after. For
-//   the same reason an error is formatted by value, never as `dyn Display`,
-//   whose vtable holds the drop code.
+//! Compiles the C++ core (the files `core/sources.txt` lists) into a static
+//! library and tells cargo how to link it. Every build script that needs the
+//! core (the derive, the bridge's echo crate, zarn-expand) uses this module
+//! with `#[path]`, so that there is one copy of the rules.
+//!
+//! The tools and their flags follow the conventions of cargo's C/C++
+//! helpers. A proc macro runs inside the compiler, so the target is the
+//! host, and each setting is the first of `VAR_<target>`,
+//! `VAR_<target_with_underscores>`, `HOST_VAR` and `VAR` that is set:
+//! - `CXX`, the compiler, with any wrapper before it (`ccache g++`); else
+//!   `cl.exe` for an MSVC target and `c++` for every other;
+//! - `CXXFLAGS`, added after ours, so that they can override them;
+//! - `AR`, the archiver; else `lib.exe` beside `cl.exe`, `llvm-lib` beside
+//!   `clang-cl`, and `ar` for the GCC-style compilers;
+//! - `CXXSTDLIB`, the C++ runtime to link (empty for none); else none for
+//!   MSVC, which links its own, `c++` where the system's runtime is LLVM's,
+//!   `c++_shared` on Android and `stdc++` elsewhere.
+//!
+//! The optimisation level is cargo's (`OPT_LEVEL`): proc macros build at 0
+//! unless the user's profile says otherwise.
+//!
+//! This file is compiled before any C++ can start, in every clean build of a
+//! user's crate, and every generic function of the standard library that it
+//! instantiates is compiled with it (each in a codegen unit of its own when,
+//! as for a path dependency, cargo compiles the script incrementally). So it
+//! keeps to loops over slices, `String` and `Vec<String>`: no sorting, no
+//! collecting iterator chains, no substring searches. That took its compile
+//! from 0.48 s to 0.38 s in the marginal build of docs/performance.md.
 
-use std::io::Error;
-use std::mem::ManuallyDrop;
-use std::path::Path;
-use std::process::{Child, Command};
+use std::path::{Path, PathBuf};
+use std::process::{Child, Command, Output, Stdio};
 
-// -Og, chosen by measuring compile time against run time (g++ 12, all the
-// derive's files in one unit): they compile in 0.5 s at -O0, 0.65 s at -Og
-// and 1.25 s at -O1, and the core takes 2.8 us an item at -Og against 2.4 us
-// at -O1. -Og leaves out two kinds of inlining that higher levels do, a static
-// function into its only caller and small functions into their callers;
-// asked for here, they make the code smaller and about 5 % faster and the
-// compile no slower. clang lacks the first and would warn, so that warning
-// is turned off, which g++ takes silently. Flags from CXXFLAGS come later
-// and so can choose another level.
-const OPT_LEVEL: &str = "-Og -finline-functions-called-once -finline-small-functions -Wno-ignored-optimization-argument";
+/// The GCC-style optimisation flags at cargo's opt-level 0, the level proc
+/// macros build at unless the user's profile says otherwise (`./x` compiles
+/// the C++ suites and benchmarks with the same flags):
+/// - `-Og` with the two kinds of inlining it leaves out (a static function
+///   into its only caller, small functions into their callers), which make
+///   g++'s code smaller and about 5 % faster for no slower compile;
+/// - `-fno-inline-functions`, which g++ already implies at `-Og` (the object
+///   is the same), and which keeps clang, for which `-Og` is `-O1`, from
+///   inlining functions not marked `inline`: its compile of the core takes
+///   1.6 s of CPU instead of 3.6 s, for 9 µs an item instead of 4;
+/// - clang lacks the first two and would warn, which the last flag turns off
+///   (g++ takes it silently).
+const OPT_LEVEL_0: &str = "-Og -finline-functions-called-once -finline-small-functions -fno-inline-functions -Wno-ignored-optimization-argument";
 
-/// The bytes of source that g++ compiles at OPT_LEVEL in the time that a
-/// unity unit spends on starting the compiler and on the headers every file
-/// includes: a unit of all the derive's files (168 kB) takes 0.64 s, a unit
-/// of only their includes 0.027 s. Measure both again when the headers
-/// change.
+/// The bytes of source that g++ compiles in the time a unity unit spends on
+/// starting the compiler and parsing the headers every file includes:
+/// the derive's files (168 kB) take 0.64 s in one unit, only their includes
+/// 0.027 s. Measure both again when the headers change.
 const HEADER_COST_BYTES: u64 = 7_400;
 
-/// The flags every unit is compiled with after OPT_LEVEL, up to the core's
-/// folder, which follows `-iquote` as one word of its own.
-const FIXED_FLAGS: &str = "-std=c++20 -pipe -fPIC -fvisibility=hidden -fvisibility-inlines-hidden -iquote";
-
-/// Which of the core's translation units a build script compiles.
+/// Which of the core's translation units a build script compiles (each build
+/// script names one of the two).
+#[allow(dead_code)]
 pub enum Units<'a> {
     /// The derive's: every section of sources.txt but `[tools]`.
     Derive,
@@ -68,606 +61,583 @@ pub enum Units<'a> {
     Tool(&'a [&'a str]),
 }
 
-/// Builds the chosen units of `<core>/sources.txt` into `libzarn_core.a` in
-/// OUT_DIR and prints the link and rerun lines. Exits the build script with a
-/// message naming the compiler when it cannot be run or a unit does not
-/// compile (the compiler's own errors come first).
-///
-/// The files are joined into unity units. Every unit parses the shared
-/// headers again, so n units of W bytes in all take about H + W/n of wall
-/// time and nH + W of CPU time, H being the headers' cost. CPU time counts
-/// twice (in a clean build other crates compile at the same time, so the
-/// core's extra CPU is their wall time): n = sqrt(W/2H) makes the sum least.
-/// No more units than cargo gives jobs (NUM_JOBS); the files go largest
-/// first to the smallest unit.
+/// Builds the chosen units of `<core>/sources.txt` into a static library in
+/// OUT_DIR and prints cargo's link and rerun lines; on failure, prints one
+/// message that says what was run and how to choose another tool, and ends
+/// the build script.
 pub fn build_core(core: &Path, units: Units) {
-    let core = match core.to_str() {
-        Some(core) => core,
-        None => fail(&["zarn-derive: the path of the C++ core's folder is not valid Unicode"]),
-    };
-    let out_dir = cargo_var("OUT_DIR");
-    let triple = cargo_var("TARGET");
-    let underscored = underscored(triple.as_str());
-    let host = Host { triple: triple.as_str(), underscored: underscored.as_str() };
-    // What cargo is told, printed only once the library is built.
-    let mut lines = Text::of(&["cargo:rerun-if-changed=", core, "/sources.txt\ncargo:rerun-if-changed=", core, "/src\ncargo:rerun-if-changed=", core, "/include\n"]);
-    let mut files = read_sources(core, &units, &mut lines);
-    let count = place(files.as_mut_slice());
-    compile(core, out_dir.as_str(), &host, files.as_slice(), count, &mut lines);
-    archive(out_dir.as_str(), &host, count, &mut lines);
-    lines.push_all(&["cargo:rustc-link-search=native=", out_dir.as_str(), "\ncargo:rustc-link-lib=static=zarn_core\n"]);
-    // The C++ runtime, after the core that needs it: CXXSTDLIB if set (empty
-    // for none), else the platform's.
-    let runtime = setting(&host, "CXXSTDLIB", &mut lines);
-    let mut runtime_name = runtime.value.as_str();
-    if runtime.name.is_empty() && !contains(host.triple, "msvc") {
-        let llvm = contains(host.triple, "apple") || contains(host.triple, "freebsd") || contains(host.triple, "openbsd");
-        runtime_name = if llvm { "c++" } else { "stdc++" };
-    }
-    if byte_len(runtime_name) > 0 {
-        lines.push_all(&["cargo:rustc-link-lib=", runtime_name, "\n"]);
-    }
-    tell_cargo(lines.as_str());
-}
-
-/// The host's triple, as cargo names it and with `_` for every `-` (as in
-/// CXX_x86_64_unknown_linux_gnu).
-struct Host<'a> {
-    triple: &'a str,
-    underscored: &'a str,
-}
-
-/// One file to compile: its path relative to the core's folder, its size in
-/// bytes (0 if it cannot be read, which the compiler then reports) and its
-/// unity unit, counted from 1 (0 until placed).
-struct Source {
-    path: Text,
-    size: u64,
-    unit: usize,
-}
-
-/// The files to compile, in order: the first word of every line of
-/// sources.txt that is neither blank nor a comment, those of `# [tools]` (up
-/// to the next `# [` line) only for a tool, then the tool's own.
-fn read_sources(core: &str, units: &Units, lines: &mut Text) -> Vec<Source> {
-    let list_path = Text::of(&[core, "/sources.txt"]);
-    let list = match std::fs::read(list_path.as_str()) {
-        Ok(bytes) => Text { bytes },
-        Err(e) => fail_with(Some(ManuallyDrop::new(e)), &["zarn-derive: cannot read ", list_path.as_str(), ": "], &[]),
-    };
-    let list = match std::str::from_utf8(list.bytes.as_slice()) {
-        Ok(list) => list,
-        // The words of the I/O error that reading it as a String gives.
-        Err(_) => fail(&["zarn-derive: cannot read ", list_path.as_str(), ": stream did not contain valid UTF-8"]),
-    };
-    let mut files: Vec<Source> = Vec::new();
-    let mut in_tools = false;
-    let mut start = 0;
-    while start < byte_len(list) {
-        let (line, next) = line_at(list, start);
-        let line = line.as_str();
-        start = next;
-        if occurs_at(line, 0, "# [") {
-            in_tools = occurs_at(line, 0, "# [tools]");
-        } else if byte_len(line) > 0 && !occurs_at(line, 0, "#") && (!in_tools || matches!(units, Units::Tool(_))) {
-            files.push(Source { path: word_at(line, 0).0, size: 0, unit: 0 });
+    match build(core, &units, &|name| std::env::var(name).ok()) {
+        Ok(lines) => print!("{lines}"),
+        Err(message) => {
+            eprintln!("zarn-derive: {message}");
+            std::process::exit(1);
         }
     }
-    if let Units::Tool(extra) = units {
-        lines.push_all(&["cargo:rerun-if-changed=", core, "/tools\n"]);
-        let mut k = 0;
-        while k < extra.len() {
-            files.push(Source { path: Text::of(&[extra[k]]), size: 0, unit: 0 });
-            k += 1;
-        }
+}
+
+/// The whole build, reading the environment through `env`: returns the lines
+/// for cargo or the failure message.
+pub(crate) fn build(
+    core: &Path,
+    units: &Units,
+    env: &dyn Fn(&str) -> Option<String>,
+) -> Result<String, String> {
+    let target = cargo_var(env, "TARGET")?;
+    let out_dir = PathBuf::from(cargo_var(env, "OUT_DIR")?);
+    let settings = Settings::read(&target, env);
+    let opt_level = env("OPT_LEVEL").unwrap_or_default();
+    let toolchain = Toolchain::choose(&settings, &opt_level)?;
+
+    let mut lines = String::new();
+    let mut watched = vec!["sources.txt", "src", "include"];
+    if let Units::Tool(_) = units {
+        watched.push("tools");
     }
-    let sources = files.as_mut_slice();
-    let mut k = 0;
-    while k < sources.len() {
-        // Read whole for its length (see the top of the file); the compiler
-        // reads the same files a moment later.
-        sources[k].size = match std::fs::read(Text::of(&[core, "/", sources[k].path.as_str()]).as_str()) {
-            Ok(bytes) => bytes.len() as u64,
-            Err(e) => {
-                ignore(e);
-                0
+    for name in &watched {
+        let path = core.join(name);
+        lines += &format!("cargo:rerun-if-changed={}\n", path.display());
+    }
+    for name in &settings.names {
+        lines += &format!("cargo:rerun-if-env-changed={name}\n");
+    }
+
+    let files = read_sources(core, units)?;
+    let mut sizes = Vec::new();
+    for file in &files {
+        sizes.push(std::fs::metadata(core.join(file)).map_or(0, |m| m.len()));
+    }
+    let jobs = match env("NUM_JOBS") {
+        Some(jobs) => jobs.parse().unwrap_or(1),
+        None => 1,
+    };
+    let placement = place(&sizes, jobs);
+
+    // Write and start every unit, then wait for them all: there are no more
+    // units than jobs.
+    let mut running = Vec::new();
+    let mut objects = Vec::new();
+    let count = placement.iter().max().map_or(0, |last| last + 1);
+    for unit in 0..count {
+        let mut text = String::from(
+            "// A unity unit of the C++ core, written by zarn-derive's build script.\n",
+        );
+        for (file, &placed) in files.iter().zip(&placement) {
+            if placed == unit {
+                text += &format!("#include \"{file}\"\n");
             }
-        };
-        k += 1;
+        }
+        let name = format!("unit_{}", unit + 1);
+        let source = out_dir.join(format!("{name}.cpp"));
+        let object = out_dir.join(format!("{name}.{}", toolchain.object_extension()));
+        if let Err(e) = std::fs::write(&source, text) {
+            return Err(format!("cannot write {}: {e}", source.display()));
+        }
+        match toolchain.compile_command(core, &source, &object).spawn() {
+            Ok(child) => running.push((name, child)),
+            Err(e) => return Err(toolchain.cannot_run(&e.to_string())),
+        }
+        objects.push(object);
+    }
+    let mut failures = String::new();
+    for (name, child) in running {
+        if let Some(failure) = failure(child) {
+            failures += &format!("{name}.cpp: {failure}\n");
+        }
+    }
+    if !failures.is_empty() {
+        return Err(toolchain.did_not_compile(&failures));
+    }
+
+    let library = out_dir.join(toolchain.library_file());
+    // An archiver adds to an existing archive, which may hold units now gone.
+    let _ = std::fs::remove_file(&library);
+    match toolchain.archive_command(&library, &objects).output() {
+        Ok(output) if output.status.success() => {}
+        Ok(output) => return Err(toolchain.cannot_archive(&describe(&output))),
+        Err(e) => return Err(toolchain.cannot_archive(&e.to_string())),
+    }
+
+    lines += &format!("cargo:rustc-link-search=native={}\n", out_dir.display());
+    lines += "cargo:rustc-link-lib=static=zarn_core\n";
+    if let Some(runtime) = &toolchain.runtime {
+        lines += &format!("cargo:rustc-link-lib={runtime}\n");
+    }
+    Ok(lines)
+}
+
+/// A variable that cargo sets for every build script.
+fn cargo_var(env: &dyn Fn(&str) -> Option<String>, name: &str) -> Result<String, String> {
+    match env(name) {
+        Some(value) => Ok(value),
+        None => Err(format!("{name} is not set: run the build under cargo")),
+    }
+}
+
+/// The files to compile, relative to the core's folder: those sources.txt
+/// lists, then a tool's own.
+fn read_sources(core: &Path, units: &Units) -> Result<Vec<String>, String> {
+    let path = core.join("sources.txt");
+    let list = match std::fs::read_to_string(&path) {
+        Ok(list) => list,
+        Err(e) => return Err(format!("cannot read {}: {e}", path.display())),
+    };
+    let mut files = parse_sources(&list, matches!(units, Units::Tool(_)));
+    if let Units::Tool(extra) = units {
+        for file in *extra {
+            files.push(file.to_string());
+        }
+    }
+    Ok(files)
+}
+
+/// The first word of every line of sources.txt that is neither blank nor a
+/// comment; those of the `# [tools]` section (up to the next `# [` line) only
+/// `with_tools`.
+pub(crate) fn parse_sources(list: &str, with_tools: bool) -> Vec<String> {
+    let mut in_tools = false;
+    let mut files = Vec::new();
+    for line in list.lines() {
+        let line = line.trim();
+        if let Some(section) = line.strip_prefix("# [") {
+            in_tools = section.starts_with("tools]");
+        } else if line.starts_with('#') || (in_tools && !with_tools) {
+            continue;
+        } else if let Some(file) = line.split_whitespace().next() {
+            files.push(file.to_string());
+        }
     }
     files
 }
 
-/// Chooses the number of units and places every file in one; returns the
-/// number.
-fn place(files: &mut [Source]) -> usize {
-    let mut total = 0;
-    let mut k = 0;
-    while k < files.len() {
-        total += files[k].size;
-        k += 1;
-    }
-    // n = sqrt(W/2H) rounded to the nearest whole number: the largest n with
-    // (n - 1/2)^2 <= W/2H, that is (2n - 1)^2 H <= 2W. At least one unit, and
-    // no more than jobs or (when there are any) files.
-    let mut count: u64 = 1;
+/// Places the files, given their sizes, in unity units: returns each file's
+/// unit, counted from 0.
+///
+/// Every unit parses the shared headers again, so n units of W bytes in all
+/// take about H + W/n of wall time and nH + W of CPU time, H being the
+/// headers' cost. CPU time counts twice (in a clean build other crates
+/// compile at the same time, so the core's extra CPU is their wall time):
+/// n = sqrt(W/2H) makes the sum least. At least one unit, no more than jobs
+/// or files; each file, largest first (the first of equals), goes to the unit
+/// with the fewest bytes so far (the first of equals).
+pub(crate) fn place(sizes: &[u64], jobs: usize) -> Vec<usize> {
+    let total: u64 = sizes.iter().sum();
+    // n = sqrt(W/2H) rounded: the largest n with (2n - 1)^2 H <= 2W.
+    let mut count = 1;
     while (2 * count + 1) * (2 * count + 1) * HEADER_COST_BYTES <= 2 * total {
         count += 1;
     }
-    let jobs = match env_var("NUM_JOBS") {
-        Some(jobs) => parse_count(jobs.as_str()),
-        None => 1,
-    };
-    if count > jobs as u64 {
-        count = jobs as u64;
-    }
-    let file_count = files.len() as u64;
-    if count > file_count && file_count > 0 {
-        count = file_count;
-    }
-    let count = count as usize;
-    // The largest file not yet placed (the first of equals) goes to the unit
-    // with the fewest bytes so far (the first of equals), until all are.
-    let mut placed = 0;
-    while placed < files.len() {
+    let count = (count as usize).min(jobs).min(sizes.len()).max(1);
+    let mut unit_bytes = vec![0; count];
+    let mut placement = vec![usize::MAX; sizes.len()];
+    for _ in sizes {
         let mut largest = usize::MAX;
-        let mut k = 0;
-        while k < files.len() {
-            if files[k].unit == 0 && (largest == usize::MAX || files[k].size > files[largest].size) {
-                largest = k;
+        for (file, &size) in sizes.iter().enumerate() {
+            if placement[file] == usize::MAX && (largest == usize::MAX || size > sizes[largest]) {
+                largest = file;
             }
-            k += 1;
         }
-        let mut smallest = 1;
-        let mut smallest_size = unit_size(files, 1);
-        let mut u = 2;
-        while u <= count {
-            let size = unit_size(files, u);
-            if size < smallest_size {
-                smallest = u;
-                smallest_size = size;
+        let mut lightest = 0;
+        for (unit, &bytes) in unit_bytes.iter().enumerate() {
+            if bytes < unit_bytes[lightest] {
+                lightest = unit;
             }
-            u += 1;
         }
-        files[largest].unit = smallest;
-        placed += 1;
+        unit_bytes[lightest] += sizes[largest];
+        placement[largest] = lightest;
     }
-    count
+    placement
 }
 
-/// Writes units 1 to `count` as `<out_dir>/unit_<u>.cpp` and compiles them
-/// all at once (there are no more of them than jobs) into `unit_<u>.o`.
-fn compile(core: &str, out_dir: &str, host: &Host, files: &[Source], count: usize, lines: &mut Text) {
-    let cxx = setting(host, "CXX", lines);
-    let cxx_words = if cxx.name.is_empty() { "c++" } else { cxx.value.as_str() };
-    let (program, wrapper_start) = word_at(cxx_words, 0);
-    let program = program.as_str();
-    if byte_len(program) == 0 {
-        fail(&["zarn-derive: ", cxx.name.as_str(), " is set but empty; set it to a C++ compiler such as g++ or clang++"]);
-    }
-    let include_src = Text::of(&["-I", core, "/src"]);
-    let include_abi = Text::of(&["-I", core, "/include"]);
-    let flags = setting(host, "CXXFLAGS", lines);
+/// The settings read from the environment for one target: each the name of
+/// the variable it came from and its value.
+pub(crate) struct Settings {
+    target: String,
+    /// The variables of every setting, in the order they are looked up: a
+    /// change to any of them reruns the build.
+    names: Vec<String>,
+    cxx: Option<(String, String)>,
+    cxxflags: Option<(String, String)>,
+    ar: Option<(String, String)>,
+    cxxstdlib: Option<(String, String)>,
+    crt_static: bool,
+}
 
-    let mut running: Vec<ManuallyDrop<Child>> = Vec::new();
-    let mut u = 1;
-    while u <= count {
-        let mut unit = Text::of(&["// One unity unit of the C++ core, written by zarn-derive's build script.\n"]);
-        let mut k = 0;
-        while k < files.len() {
-            if files[k].unit == u {
-                unit.push_all(&["#include \"", files[k].path.as_str(), "\"\n"]);
+impl Settings {
+    pub(crate) fn read(target: &str, env: &dyn Fn(&str) -> Option<String>) -> Settings {
+        let mut names = Vec::new();
+        let underscored = target.replace('-', "_");
+        let mut setting = |var: &str| {
+            let mut found = None;
+            for name in [
+                format!("{var}_{target}"),
+                format!("{var}_{underscored}"),
+                format!("HOST_{var}"),
+                var.to_string(),
+            ] {
+                if found.is_none() {
+                    if let Some(value) = env(&name) {
+                        found = Some((name.clone(), value));
+                    }
+                }
+                names.push(name);
             }
-            k += 1;
-        }
-        let source = unit_path(out_dir, u, ".cpp");
-        if let Err(e) = std::fs::write(source.as_str(), unit.bytes) {
-            fail_with(Some(ManuallyDrop::new(e)), &["zarn-derive: ", source.as_str(), ": "], &[]);
-        }
-        // The compiler's own words (a wrapper's program), then the flags.
-        let mut command = ManuallyDrop::new(Command::new(program));
-        add_words(&mut command, cxx_words, wrapper_start);
-        add_words(&mut command, OPT_LEVEL, 0);
-        add_words(&mut command, FIXED_FLAGS, 0);
-        command.arg(core).arg(include_src.as_str()).arg(include_abi.as_str());
-        add_words(&mut command, flags.value.as_str(), 0);
-        command.arg("-c").arg(source.as_str()).arg("-o").arg(unit_path(out_dir, u, ".o").as_str());
-        match command.spawn() {
-            Ok(child) => running.push(ManuallyDrop::new(child)),
-            Err(e) => fail_compiler(Some(ManuallyDrop::new(e)), program, cxx.name.as_str(), host),
-        }
-        u += 1;
-    }
-    let mut compiled = true;
-    let running = running.as_mut_slice();
-    let mut k = 0;
-    while k < running.len() {
-        compiled &= succeeded(running[k].wait());
-        k += 1;
-    }
-    if !compiled {
-        fail_compiler(None, program, cxx.name.as_str(), host);
-    }
-}
-
-/// Archives the `count` units' objects into `<out_dir>/libzarn_core.a`.
-fn archive(out_dir: &str, host: &Host, count: usize, lines: &mut Text) {
-    let lib = Text::of(&[out_dir, "/libzarn_core.a"]);
-    // `ar` would keep the members of units now gone.
-    if let Err(e) = std::fs::remove_file(lib.as_str()) {
-        ignore(e);
-    }
-    let ar = setting(host, "AR", lines);
-    let ar_words = if ar.name.is_empty() { "ar" } else { ar.value.as_str() };
-    let (ar_program, ar_start) = word_at(ar_words, 0);
-    let ar_program = if ar_program.is_empty() { "ar" } else { ar_program.as_str() };
-    let mut command = ManuallyDrop::new(Command::new(ar_program));
-    add_words(&mut command, ar_words, ar_start);
-    command.arg("crs").arg(lib.as_str());
-    let mut u = 1;
-    while u <= count {
-        command.arg(unit_path(out_dir, u, ".o").as_str());
-        u += 1;
-    }
-    if !succeeded(command.status()) {
-        fail(&["zarn-derive: `", ar_program, "` could not archive the C++ core"]);
-    }
-}
-
-/// The bytes placed so far in unit `u`.
-fn unit_size(files: &[Source], u: usize) -> u64 {
-    let mut size = 0;
-    let mut k = 0;
-    while k < files.len() {
-        if files[k].unit == u {
-            size += files[k].size;
-        }
-        k += 1;
-    }
-    size
-}
-
-/// `<out_dir>/unit_<u><extension>`.
-fn unit_path(out_dir: &str, u: usize, extension: &str) -> Text {
-    let mut path = Text::of(&[out_dir, "/unit_"]);
-    path.push_number(u);
-    path.push(extension);
-    path
-}
-
-/// Growable text, kept as UTF-8 bytes: only whole characters are appended.
-struct Text {
-    bytes: Vec<u8>,
-}
-
-impl Text {
-    /// The parts one after another.
-    fn of(parts: &[&str]) -> Text {
-        let mut text = Text { bytes: Vec::new() };
-        text.push_all(parts);
-        text
-    }
-
-    fn push(&mut self, part: &str) {
-        self.push_range(part, 0, byte_len(part));
-    }
-
-    /// Appends the bytes from `start` to `end` of `text`, which fall between
-    /// characters.
-    fn push_range(&mut self, text: &str, start: usize, end: usize) {
-        let bytes = text.as_bytes();
-        let mut k = start;
-        while k < end {
-            self.bytes.push(bytes[k]);
-            k += 1;
-        }
-    }
-
-    fn push_all(&mut self, parts: &[&str]) {
-        let mut k = 0;
-        while k < parts.len() {
-            self.push(parts[k]);
-            k += 1;
-        }
-    }
-
-    /// Appends `n` in decimal.
-    fn push_number(&mut self, n: usize) {
-        if n >= 10 {
-            self.push_number(n / 10);
-        }
-        self.bytes.push(b'0' + (n % 10) as u8);
-    }
-
-    fn is_empty(&self) -> bool {
-        self.bytes.len() == 0
-    }
-
-    fn as_str(&self) -> &str {
-        // Checked on every read, which costs nothing next to running the
-        // compiler and needs no unsafe code.
-        match std::str::from_utf8(self.bytes.as_slice()) {
-            Ok(text) => text,
-            Err(_) => unreachable!(),
-        }
-    }
-}
-
-/// `triple` with `_` for every `-`.
-fn underscored(triple: &str) -> Text {
-    let bytes = triple.as_bytes();
-    let mut text = Text::of(&[]);
-    let mut k = 0;
-    while k < bytes.len() {
-        text.bytes.push(if bytes[k] == b'-' { b'_' } else { bytes[k] });
-        k += 1;
-    }
-    text
-}
-
-/// The length of `text` in bytes. str's own len is an inline function,
-/// which would cost this script a codegen unit; as_bytes is always inlined.
-#[allow(clippy::needless_as_bytes)]
-fn byte_len(text: &str) -> usize {
-    text.as_bytes().len()
-}
-
-/// Whether `byte` is white space. Only ASCII white space separates the words
-/// of sources.txt and of the variables.
-fn is_space(byte: u8) -> bool {
-    byte == b' ' || byte == b'\t' || byte == b'\n' || byte == b'\r' || byte == 0x0b || byte == 0x0c
-}
-
-/// The line of `text` that starts at byte `start`, without the white space
-/// at either end, and the byte where the next line starts.
-fn line_at(text: &str, start: usize) -> (Text, usize) {
-    let bytes = text.as_bytes();
-    let mut end = start;
-    while end < bytes.len() && bytes[end] != b'\n' {
-        end += 1;
-    }
-    let next = if end < bytes.len() { end + 1 } else { end };
-    let mut first = start;
-    while first < end && is_space(bytes[first]) {
-        first += 1;
-    }
-    while end > first && is_space(bytes[end - 1]) {
-        end -= 1;
-    }
-    let mut line = Text::of(&[]);
-    line.push_range(text, first, end);
-    (line, next)
-}
-
-/// The first white-space-separated word of `text` from byte `start` on (""
-/// if none), and the byte after it.
-fn word_at(text: &str, start: usize) -> (Text, usize) {
-    let bytes = text.as_bytes();
-    let mut first = start;
-    while first < bytes.len() && is_space(bytes[first]) {
-        first += 1;
-    }
-    let mut end = first;
-    while end < bytes.len() && !is_space(bytes[end]) {
-        end += 1;
-    }
-    let mut word = Text::of(&[]);
-    word.push_range(text, first, end);
-    (word, end)
-}
-
-/// Adds every white-space-separated word of `words` from byte `start` on to
-/// `command`.
-fn add_words(command: &mut Command, words: &str, start: usize) {
-    let mut start = start;
-    loop {
-        let (word, end) = word_at(words, start);
-        if word.is_empty() {
-            return;
-        }
-        command.arg(word.as_str());
-        start = end;
-    }
-}
-
-/// Whether `part` occurs in `text` at byte `at`.
-fn occurs_at(text: &str, at: usize, part: &str) -> bool {
-    let (text, part) = (text.as_bytes(), part.as_bytes());
-    if at + part.len() > text.len() {
-        return false;
-    }
-    let mut k = 0;
-    while k < part.len() {
-        if text[at + k] != part[k] {
-            return false;
-        }
-        k += 1;
-    }
-    true
-}
-
-/// Whether `part` occurs anywhere in `text`.
-fn contains(text: &str, part: &str) -> bool {
-    let mut at = 0;
-    while at + byte_len(part) <= byte_len(text) {
-        if occurs_at(text, at, part) {
-            return true;
-        }
-        at += 1;
-    }
-    false
-}
-
-/// NUM_JOBS as a number: 1 unless it is a decimal number of at least 1
-/// (with or without a `+`, as integers parse).
-fn parse_count(text: &str) -> usize {
-    let bytes = text.as_bytes();
-    let mut n: usize = 0;
-    let mut k = match bytes {
-        [b'+', ..] => 1,
-        _ => 0,
-    };
-    while k < bytes.len() {
-        let digit = match bytes[k] {
-            b'0'..=b'9' => (bytes[k] - b'0') as usize,
-            _ => return 1,
+            found
         };
-        if n > (usize::MAX - digit) / 10 {
-            return 1;
+        let cxx = setting("CXX");
+        let cxxflags = setting("CXXFLAGS");
+        let ar = setting("AR");
+        let cxxstdlib = setting("CXXSTDLIB");
+        let crt_static = match env("CARGO_CFG_TARGET_FEATURE") {
+            Some(features) => features.split(',').any(|feature| feature == "crt-static"),
+            None => false,
+        };
+        Settings {
+            target: target.to_string(),
+            names,
+            cxx,
+            cxxflags,
+            ar,
+            cxxstdlib,
+            crt_static,
         }
-        n = n * 10 + digit;
-        k += 1;
-    }
-    if n == 0 {
-        1
-    } else {
-        n
     }
 }
 
-/// The value of the environment variable `name`, if it is set and Unicode
-/// (as env::var finds it), looked up through vars_os (see the top of the
-/// file).
-fn env_var(name: &str) -> Option<Text> {
-    let mut vars = ManuallyDrop::new(std::env::vars_os());
-    loop {
-        match vars.next() {
-            Some((key, value)) => {
-                if same_name(key.into_encoded_bytes().as_slice(), name.as_bytes()) {
-                    let bytes = value.into_encoded_bytes();
-                    return match std::str::from_utf8(bytes.as_slice()) {
-                        Ok(_) => Some(Text { bytes }),
-                        Err(_) => None,
-                    };
+/// The two command lines a C++ compiler may speak.
+#[derive(Clone, Copy, Debug, PartialEq)]
+pub(crate) enum Flavor {
+    /// g++, clang++ and everything that takes their flags.
+    Gnu,
+    /// MSVC's `cl.exe` and `clang-cl`.
+    Msvc,
+}
+
+/// The compiler, archiver and flags for one target.
+pub(crate) struct Toolchain {
+    target: String,
+    /// The compiler's program and the words that follow it (a wrapper's
+    /// compiler, flags written into CXX).
+    pub(crate) compiler: Vec<String>,
+    /// Where the compiler came from, for a message.
+    origin: String,
+    pub(crate) flavor: Flavor,
+    /// Every flag but the include paths, the input and the output.
+    pub(crate) flags: Vec<String>,
+    pub(crate) archiver: Vec<String>,
+    archiver_flavor: Flavor,
+    /// The C++ runtime to link, if any.
+    pub(crate) runtime: Option<String>,
+}
+
+impl Toolchain {
+    pub(crate) fn choose(settings: &Settings, opt_level: &str) -> Result<Toolchain, String> {
+        let target = settings.target.as_str();
+        let msvc_target = target.ends_with("-msvc");
+        let (compiler, origin) = match &settings.cxx {
+            Some((name, value)) => {
+                if value.trim().is_empty() {
+                    return Err(format!(
+                        "{name} is set but empty; set it to a C++ compiler such as g++ or clang++"
+                    ));
+                }
+                (words(value), format!("`{}` (from {name})", value.trim()))
+            }
+            None => {
+                let default = if msvc_target { "cl.exe" } else { "c++" };
+                let origin = format!(
+                    "`{default}` (the default for {target}, as none of CXX_{target}, CXX_{}, \
+                     HOST_CXX and CXX is set)",
+                    target.replace('-', "_")
+                );
+                (words(default), origin)
+            }
+        };
+        // The compiler is the last word that is not a flag: `ccache g++`.
+        let mut program = compiler[0].as_str();
+        for word in &compiler {
+            if !word.starts_with('-') {
+                program = word;
+            }
+        }
+        let program_name = tool_name(program);
+        let flavor = match program_name.as_str() {
+            "cl" | "clang-cl" => Flavor::Msvc,
+            _ => Flavor::Gnu,
+        };
+
+        let mut flags = Vec::new();
+        match flavor {
+            Flavor::Msvc => {
+                // /EHsc: only C++ functions throw, which holds, as the C entry
+                // catches everything.
+                add_words(&mut flags, "/nologo /std:c++20 /EHsc /utf-8");
+                add_words(&mut flags, if settings.crt_static { "/MT" } else { "/MD" });
+                // The core runs in every expansion, so it is optimised at
+                // cargo's level 0 too, as with g++ (where -O0 makes it four
+                // times slower); /O1 is the lighter of MSVC's two levels.
+                add_words(
+                    &mut flags,
+                    match opt_level {
+                        "" | "0" | "1" | "s" | "z" => "/O1",
+                        _ => "/O2",
+                    },
+                );
+            }
+            Flavor::Gnu => {
+                add_words(
+                    &mut flags,
+                    match opt_level {
+                        "" | "0" => OPT_LEVEL_0,
+                        "1" => "-O1",
+                        "s" | "z" => "-Os",
+                        _ => "-O2",
+                    },
+                );
+                add_words(&mut flags, "-std=c++20 -pipe");
+                // Windows code is position independent and its exports are
+                // chosen one by one, so the two flags mean nothing there and
+                // MinGW's g++ warns at -fPIC.
+                if !target_has(target, "windows") {
+                    add_words(
+                        &mut flags,
+                        "-fPIC -fvisibility=hidden -fvisibility-inlines-hidden",
+                    );
                 }
             }
-            None => return None,
         }
-    }
-}
-
-/// Whether an environment variable named `key` is the one named `name`:
-/// byte for byte, but on Windows, where names ignore case, an ASCII letter
-/// also matches its other case. (u8's own ASCII checks are inline functions,
-/// each a codegen unit here.)
-#[allow(clippy::manual_is_ascii_check)]
-fn same_name(key: &[u8], name: &[u8]) -> bool {
-    if key.len() != name.len() {
-        return false;
-    }
-    let mut k = 0;
-    while k < key.len() {
-        let folded = key[k] | 0x20;
-        if key[k] != name[k] && !(cfg!(windows) && matches!(folded, b'a'..=b'z') && folded == name[k] | 0x20) {
-            return false;
+        if let Some((_, value)) = &settings.cxxflags {
+            add_words(&mut flags, value);
         }
-        k += 1;
-    }
-    true
-}
 
-/// A variable that cargo sets for every build script.
-fn cargo_var(name: &str) -> Text {
-    match env_var(name) {
-        Some(value) => value,
-        None => fail(&["zarn-derive: ", name, " is not set: the build script runs under cargo, which sets it"]),
-    }
-}
-
-/// The variable a setting came from, and its value; both are empty when
-/// none of its variables is set.
-struct Setting {
-    name: Text,
-    value: Text,
-}
-
-/// The first of VAR_<triple>, VAR_<triple with underscores>, HOST_VAR, VAR
-/// that is set; all four are announced to cargo so that setting any of them
-/// reruns the build.
-fn setting(host: &Host, var: &str, lines: &mut Text) -> Setting {
-    let mut found = Setting { name: Text::of(&[]), value: Text::of(&[]) };
-    let mut k = 0;
-    while k < 4 {
-        let name = match k {
-            0 => Text::of(&[var, "_", host.triple]),
-            1 => Text::of(&[var, "_", host.underscored]),
-            2 => Text::of(&["HOST_", var]),
-            _ => Text::of(&[var]),
-        };
-        lines.push_all(&["cargo:rerun-if-env-changed=", name.as_str(), "\n"]);
-        if found.name.is_empty() {
-            if let Some(value) = env_var(name.as_str()) {
-                found = Setting { name, value };
+        let (archiver, archiver_flavor) = match &settings.ar {
+            Some((_, value)) if !value.trim().is_empty() => {
+                let archiver = words(value);
+                let flavor = match tool_name(&archiver[0]).as_str() {
+                    "lib" | "llvm-lib" => Flavor::Msvc,
+                    _ => Flavor::Gnu,
+                };
+                (archiver, flavor)
             }
-        }
-        k += 1;
+            _ if flavor == Flavor::Msvc => {
+                let lib = if program_name == "clang-cl" {
+                    "llvm-lib"
+                } else {
+                    "lib"
+                };
+                (vec![beside(program, lib)], Flavor::Msvc)
+            }
+            _ => (words("ar"), Flavor::Gnu),
+        };
+
+        let runtime = match &settings.cxxstdlib {
+            Some((_, value)) if value.trim().is_empty() => None,
+            Some((_, value)) => Some(value.trim()),
+            None if msvc_target => None,
+            None if target_has(target, "apple")
+                || target_has(target, "freebsd")
+                || target_has(target, "openbsd") =>
+            {
+                Some("c++")
+            }
+            None if target_has(target, "android") || target_has(target, "androideabi") => {
+                Some("c++_shared")
+            }
+            None => Some("stdc++"),
+        };
+
+        Ok(Toolchain {
+            target: target.to_string(),
+            compiler,
+            origin,
+            flavor,
+            flags,
+            archiver,
+            archiver_flavor,
+            runtime: runtime.map(str::to_string),
+        })
     }
-    found
-}
 
-/// Whether a program ran and exited with success.
-fn succeeded(status: std::io::Result<std::process::ExitStatus>) -> bool {
-    match status {
-        Ok(status) => status.success(),
-        Err(e) => {
-            ignore(e);
-            false
+    fn object_extension(&self) -> &'static str {
+        match self.flavor {
+            Flavor::Msvc => "obj",
+            Flavor::Gnu => "o",
         }
+    }
+
+    /// The archive's name as the target's linker looks for it: an MSVC
+    /// target's links `zarn_core.lib` whichever archiver wrote it.
+    fn library_file(&self) -> &'static str {
+        if self.target.ends_with("-msvc") {
+            "zarn_core.lib"
+        } else {
+            "libzarn_core.a"
+        }
+    }
+
+    /// The command that compiles one unity unit, its output captured. The
+    /// unit names its files from the core's folder, which is on the include
+    /// path with the two folders the core's own includes start from.
+    fn compile_command(&self, core: &Path, source: &Path, object: &Path) -> Command {
+        let mut command = Command::new(&self.compiler[0]);
+        for word in &self.compiler[1..] {
+            command.arg(word);
+        }
+        let (include_unit, include) = match self.flavor {
+            Flavor::Msvc => ("/I", "/I"),
+            Flavor::Gnu => ("-iquote", "-I"),
+        };
+        command.arg(include_unit).arg(core);
+        command.arg(include).arg(core.join("src"));
+        command.arg(include).arg(core.join("include"));
+        // Ours, then the user's CXXFLAGS, which come last and so win.
+        for flag in &self.flags {
+            command.arg(flag);
+        }
+        match self.flavor {
+            // /Tp names the source as C++, so that clang-cl on a Unix host
+            // does not take a path that starts with `/` for an option.
+            Flavor::Msvc => command
+                .arg("/c")
+                .arg(format!("/Tp{}", source.display()))
+                .arg(format!("/Fo{}", object.display())),
+            Flavor::Gnu => command.arg("-c").arg(source).arg("-o").arg(object),
+        };
+        command
+            .stdin(Stdio::null())
+            .stdout(Stdio::piped())
+            .stderr(Stdio::piped());
+        command
+    }
+
+    /// The command that archives the objects into `library`.
+    fn archive_command(&self, library: &Path, objects: &[PathBuf]) -> Command {
+        let mut command = Command::new(&self.archiver[0]);
+        for word in &self.archiver[1..] {
+            command.arg(word);
+        }
+        match self.archiver_flavor {
+            Flavor::Msvc => command
+                .arg("/nologo")
+                .arg(format!("/OUT:{}", library.display())),
+            Flavor::Gnu => command.arg("crs").arg(library),
+        };
+        for object in objects {
+            command.arg(object);
+        }
+        command.stdin(Stdio::null());
+        command
+    }
+
+    /// What the user can do about a compiler that fails.
+    fn advice(&self) -> String {
+        let choose = format!(
+            "set CXX to the compiler's name or path (or CXX_{} for this target only)",
+            self.target.replace('-', "_")
+        );
+        if self.target.ends_with("-msvc") {
+            format!(
+                "zarn-derive compiles its C++ core with a C++20 compiler: run the build from a \
+                 Developer Command Prompt for Visual Studio 2019 16.11 or later (which puts \
+                 cl.exe and lib.exe on PATH), or {choose}, e.g. clang-cl."
+            )
+        } else {
+            format!(
+                "zarn-derive compiles its C++ core with a C++20 compiler (g++ 12 or clang 14 \
+                 and later): install one, or {choose}, e.g. CXX=clang++."
+            )
+        }
+    }
+
+    fn cannot_run(&self, error: &str) -> String {
+        format!(
+            "could not run the C++ compiler {}: {error}.\n{}",
+            self.origin,
+            self.advice()
+        )
+    }
+
+    fn did_not_compile(&self, failures: &str) -> String {
+        format!(
+            "the C++ compiler {} did not compile the C++ core.\n{failures}{}",
+            self.origin,
+            self.advice()
+        )
+    }
+
+    fn cannot_archive(&self, error: &str) -> String {
+        format!(
+            "the archiver `{}` could not archive the C++ core: {error}\nSet AR to another \
+             archiver (lib.exe or llvm-lib for MSVC, ar elsewhere).",
+            self.archiver[0]
+        )
     }
 }
 
-/// Sets aside an error that needs no message, without dropping it (see the
-/// top of the file).
-fn ignore(error: Error) {
-    let _ = ManuallyDrop::new(error);
+/// Waits for one compile: `None` if it succeeded, else how it ended and what
+/// it printed.
+fn failure(child: Child) -> Option<String> {
+    match child.wait_with_output() {
+        Ok(output) if output.status.success() => None,
+        Ok(output) => Some(describe(&output)),
+        Err(e) => Some(e.to_string()),
+    }
 }
 
-/// Prints `lines` for cargo to read.
-fn tell_cargo(lines: &str) {
-    print!("{lines}");
-}
-
-/// Ends the build script with the parts of a message.
-fn fail(parts: &[&str]) -> ! {
-    fail_with(None, parts, &[])
-}
-
-/// Ends the build script for a C++ compiler that could not be run (with the
-/// error) or did not compile the core: names it and how it was chosen, and
-/// says how to choose another.
-fn fail_compiler(error: Option<ManuallyDrop<Error>>, program: &str, cxx_name: &str, host: &Host) -> ! {
-    let mut before = Text::of(&["zarn-derive: the C++ compiler `", program, "` ("]);
-    if byte_len(cxx_name) == 0 {
-        before.push("the default, as no CXX variable is set");
+/// How a tool ended and what it printed, or that it printed nothing.
+fn describe(output: &Output) -> String {
+    let mut printed = String::from_utf8_lossy(&output.stdout).into_owned();
+    printed += &String::from_utf8_lossy(&output.stderr);
+    let printed = printed.trim_end();
+    if printed.trim_start().is_empty() {
+        format!("{} and printed nothing.", output.status)
     } else {
-        before.push_all(&["from ", cxx_name]);
+        format!("{}; it printed:\n{printed}", output.status)
     }
-    let mut after = Text::of(&[]);
-    match error {
-        Some(_) => {
-            before.push(") could not be run (");
-            after.push(").");
-        }
-        None => before.push(") did not compile the C++ core (the errors are above)."),
-    }
-    after.push_all(&[
-        "\nzarn-derive compiles its C++ core with a C++20 compiler (g++ 12 or clang 14 and later).\n",
-        "Install one, or choose it with CXX=<compiler> (for example CXX=clang++), or CXX_",
-        host.underscored,
-        " for this target only.",
-    ]);
-    fail_with(error, &[before.as_str()], &[after.as_str()])
 }
 
-/// Ends the build script with the parts `before`, the error's own words if
-/// there is one, then the parts `after`. The error comes wrapped, so that no
-/// unwinding path of the caller drops it while working out the other
-/// arguments, and is formatted by value (see the top of the file).
-fn fail_with(error: Option<ManuallyDrop<Error>>, before: &[&str], after: &[&str]) -> ! {
-    let (before, after) = (Text::of(before), Text::of(after));
-    match error {
-        Some(error) => eprintln!("{}{}{}", before.as_str(), *error, after.as_str()),
-        None => eprintln!("{}{}", before.as_str(), after.as_str()),
+/// The white-space-separated words of `text`.
+fn words(text: &str) -> Vec<String> {
+    let mut list = Vec::new();
+    add_words(&mut list, text);
+    list
+}
+
+fn add_words(list: &mut Vec<String>, text: &str) {
+    for word in text.split_whitespace() {
+        list.push(word.to_string());
     }
-    std::process::exit(1)
+}
+
+/// Whether `part` is one of the dash-separated parts of the target triple
+/// (`windows` of `x86_64-pc-windows-gnu`).
+fn target_has(target: &str, part: &str) -> bool {
+    target.split('-').any(|p| p == part)
+}
+
+/// A tool's name without its folder and a `.exe` in any case: `cl` for
+/// `C:\VS\bin\CL.EXE`.
+fn tool_name(program: &str) -> String {
+    let name = match program.rfind(['/', '\\']) {
+        Some(end) => &program[end + 1..],
+        None => program,
+    };
+    let name = name.to_ascii_lowercase();
+    match name.strip_suffix(".exe") {
+        Some(stem) => stem.to_string(),
+        None => name,
+    }
+}
+
+/// `tool` in the folder of `program` when `program` names one, else `tool`
+/// alone, to be found on PATH; with `.exe` when `program` has it.
+fn beside(program: &str, tool: &str) -> String {
+    let exe = if program.to_ascii_lowercase().ends_with(".exe") {
+        ".exe"
+    } else {
+        ""
+    };
+    match program.rfind(['/', '\\']) {
+        Some(end) => format!("{}{tool}{exe}", &program[..=end]),
+        None => format!("{tool}{exe}"),
+    }
 }
