@@ -73,7 +73,7 @@ void BM_Parse(benchmark::State& state) {
       syntax::Tree tree;
       tokens::Error error;
       if (!syntax::parse_derive_input(item, tree, error)) std::abort();
-      benchmark::DoNotOptimize(&tree.at(0));
+      benchmark::DoNotOptimize(&tree.at(syntax::kRoot));
     }
   }
   allocations_per_item(state, since, set.items.size());

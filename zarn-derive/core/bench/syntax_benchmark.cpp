@@ -44,7 +44,7 @@ void run(benchmark::State& state, const Corpus& corpus, int64_t n = 1) {
       tokens::Error error;
       if (!syntax::parse_derive_input(item, tree, error)) std::abort();
       out.tokens.clear();
-      tree.print(0, out);
+      tree.print(syntax::kRoot, out);
       benchmark::DoNotOptimize(out.tokens.data());
     }
   }

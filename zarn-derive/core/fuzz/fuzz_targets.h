@@ -391,7 +391,7 @@ inline std::string fuzz_lexer(const std::uint8_t* data, std::size_t size) {
 
 inline bool same_nodes(const syntax::Tree& a, const syntax::Tree& b) {
   if (a.size() != b.size()) return false;
-  for (syntax::NodeId i = 0; i < a.size(); ++i) {
+  for (syntax::NodeId i = syntax::kRoot; i < a.end(); ++i) {
     const syntax::Node& x = a.at(i);
     const syntax::Node& y = b.at(i);
     if (x.kind != y.kind || x.flags != y.flags || x.aux != y.aux ||
@@ -425,7 +425,7 @@ inline std::string check_parse(const TokenStream& stream) {
       return std::string(entry.what) + " tree: " + e;
     }
     TokenStream printed;
-    tree.print(0, printed);
+    tree.print(syntax::kRoot, printed);
     if (!(printed == stream)) {
       return std::string(entry.what) + " does not print back";
     }

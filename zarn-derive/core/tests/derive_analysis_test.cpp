@@ -260,7 +260,7 @@ TEST(DeriveAnalysis, ReplaceGroupedLifetime) {
   syntax::Tree tree;
   tokens::Error error;
   ASSERT_TRUE(syntax::parse_type_tokens(in, tree, error)) << error.text();
-  const tokens::TokenStream got = replaced(tree, 0);
+  const tokens::TokenStream got = replaced(tree, syntax::kRoot);
 
   // The same tokens with each grouped `'a` as `'static` at the call site.
   const quote::Lifetime st = static_lt();

@@ -53,7 +53,7 @@ std::string compact(const Tree& tree, NodeId n) {
 // the order a loop over the tree's nodes reaches them.
 std::vector<std::string> record(const Tree& tree) {
   std::vector<std::string> seen;
-  for (NodeId n = 0; n < tree.size(); ++n) {
+  for (NodeId n = kRoot; n < tree.end(); ++n) {
     switch (tree.kind(n)) {
       case Kind::Lifetime:
         seen.push_back("L " + compact(tree, n));
@@ -171,7 +171,7 @@ TEST(DeriveWalk, RenameLifetimeEverywhereButMacros) {
     TokenStream renamed;
     {
       quote::Builder b(renamed);
-      derive::replace_lifetime("a", tree, 0, derive::static_lt(), b);
+      derive::replace_lifetime("a", tree, kRoot, derive::static_lt(), b);
     }
     lex::LexResult expected = lex::lex(c.expected, arena);
     EXPECT_EQ(tokens::to_source(renamed), tokens::to_source(expected.tokens));

@@ -151,13 +151,13 @@ TEST(Builder, LargeOutputWithDirectWritesInBetween) {
       b.group(Delimiter::Bracket, [&](Builder& b) {
         for (int i = 0; i < round % 7; ++i) b.ident("a");
         b.stream().push(tokens::make_literal("2"));
-        b.append(tree, 0).punct("=>");
+        b.append(tree, syntax::kRoot).punct("=>");
         if (round % 50 == 0) b.append_stream(run);
       });
       std::size_t at = e.s.open_group(tokens::make_group(Delimiter::Bracket));
       for (int i = 0; i < round % 7; ++i) e.ident("a");
       e.s.push(tokens::make_literal("2"));
-      tree.print(0, e.s);
+      tree.print(syntax::kRoot, e.s);
       e.punct('=', Spacing::Joint);
       e.punct('>', Spacing::Alone);
       if (round % 50 == 0) e.s.append(run);

@@ -169,7 +169,7 @@ TEST(SyntaxCorpus, EveryItemRoundTrips) {
         }
       }
       TokenStream printed;
-      tree.print(0, printed);
+      tree.print(kRoot, printed);
       std::string problem = check_tree(tree, tokens.size());
       if (!problem.empty() || !(printed == tokens)) {
         ++mismatched;

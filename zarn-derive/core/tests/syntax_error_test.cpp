@@ -196,7 +196,7 @@ constexpr DeepCase kDeepCases[] = {
 // nodes it holds.
 std::size_t count_types_and_exprs(const Tree& tree) {
   std::size_t n = 0;
-  for (NodeId i = 0; i < tree.size(); ++i) {
+  for (NodeId i = kRoot; i < tree.end(); ++i) {
     if (is_type(tree.kind(i)) || tree.kind(i) == Kind::Expr) ++n;
   }
   return n;
@@ -296,7 +296,7 @@ TEST(SyntaxDepth, AtTheLimitEveryWalkFits) {
     ASSERT_TRUE(ok);
     std::size_t printing = stack_high_water(stack, [&] {
       TokenStream printed;
-      tree.print(0, printed);
+      tree.print(kRoot, printed);
       EXPECT_TRUE(printed == lexed.tokens);
     });
     std::size_t walking = stack_high_water(

@@ -28,7 +28,7 @@ void expect_parses(std::string_view source) {
   ASSERT_TRUE(parsed.ok) << parsed.error.text() << " at "
                          << lex::location("expr", parsed.lexed.spans,
                                           parsed.error.messages()[0].start);
-  EXPECT_EQ(parsed.tree.kind(0), Kind::Expr);
+  EXPECT_EQ(parsed.tree.kind(kRoot), Kind::Expr);
   EXPECT_EQ(check_tree(parsed.tree, parsed.lexed.tokens.size()), "")
       << dump(parsed.tree);
 }
@@ -281,7 +281,7 @@ TEST(SyntaxExpr, PatternsParseToWholeTrees) {
 // token but a joint punctuation mark, groups as their delimiters.
 std::string token_text(const Tree& t, TokenIndex first, TokenIndex last) {
   TokenStream out;
-  out.append(t.tokens() + first, t.tokens() + last);
+  out.append(t.tokens() + value_of(first), t.tokens() + value_of(last));
   return tokens::to_source(out);
 }
 
@@ -336,28 +336,27 @@ std::string postfix_shape(const Tree& t, NodeId n) {
   std::string out = shape(t, base);
   NodeId c = t.end(base);
   TokenIndex i = t.at(base).last;
-  const Token* toks = t.tokens();
   auto skip_group = [&](TokenIndex g) {
-    TokenIndex end = g + 1 + toks[g].extent;
+    TokenIndex end = g + 1 + t.token(g).extent;
     while (c < t.end(n) && t.at(c).first < end) c = t.end(c);
     return end;
   };
   while (i < t.at(n).last) {
-    if (toks[i].is_punct('?')) {
+    if (t.token(i).is_punct('?')) {
       out = "(" + out + "?)";
       ++i;
-    } else if (toks[i].is_group(Delimiter::Bracket)) {
+    } else if (t.token(i).is_group(Delimiter::Bracket)) {
       out = "(" + out + "[" + shape(t, c) + "])";
       i = skip_group(i);
-    } else if (toks[i].is_group(Delimiter::Parenthesis)) {
+    } else if (t.token(i).is_group(Delimiter::Parenthesis)) {
       i = skip_group(i);
       out = token_text(t, t.at(n).first, i);  // A call is shown as written.
     } else {                                  // `.` and a member.
-      std::string member(toks[i + 1].text);
+      std::string member(t.token(i + 1).text);
       i += 2;
-      if (i < t.at(n).last &&
-          (toks[i].is_punct(':') || toks[i].is_group(Delimiter::Parenthesis))) {
-        while (!toks[i].is_group(Delimiter::Parenthesis)) ++i;
+      if (i < t.at(n).last && (t.token(i).is_punct(':') ||
+                               t.token(i).is_group(Delimiter::Parenthesis))) {
+        while (!t.token(i).is_group(Delimiter::Parenthesis)) ++i;
         i = skip_group(i);
         out = "(" + out + "." + member + "())";
       } else {
@@ -452,7 +451,7 @@ TEST(SyntaxExpr, PrecedenceAndAssociativity) {
     Parsed parsed;
     parse_text(c.source, parsed);
     ASSERT_TRUE(parsed.ok) << parsed.error.text();
-    EXPECT_EQ(shape(parsed.tree, 0), c.shape) << dump(parsed.tree);
+    EXPECT_EQ(shape(parsed.tree, kRoot), c.shape) << dump(parsed.tree);
   }
 }
 
@@ -462,7 +461,7 @@ TEST(SyntaxExpr, Forms) {
     Parsed parsed;
     parse_text(source, parsed);
     EXPECT_TRUE(parsed.ok) << source << ": " << parsed.error.text();
-    return parsed.ok ? test::form_name(form(parsed.tree, 0)) : "";
+    return parsed.ok ? test::form_name(form(parsed.tree, kRoot)) : "";
   };
   EXPECT_EQ(root_form("(a)"), "Paren");
   EXPECT_EQ(root_form("(a,)"), "Tuple");
@@ -476,9 +475,9 @@ TEST(SyntaxExpr, Forms) {
     Parsed parsed;
     parse_text("a.0.1", parsed);
     ASSERT_TRUE(parsed.ok) << parsed.error.text();
-    ASSERT_EQ(form(parsed.tree, 0), ExprForm::Postfix);
-    EXPECT_EQ(parsed.tree.token(2).text, "0.1");
-    EXPECT_EQ(parsed.tree.at(0).last, 3u);
+    ASSERT_EQ(form(parsed.tree, kRoot), ExprForm::Postfix);
+    EXPECT_EQ(parsed.tree.token(TokenIndex{2}).text, "0.1");
+    EXPECT_EQ(parsed.tree.at(kRoot).last, TokenIndex{3});
   }
   // In a condition `S {` is not a struct literal; in parentheses it is.
   {
@@ -486,8 +485,8 @@ TEST(SyntaxExpr, Forms) {
     parse_text("if a == S { }", parsed);
     ASSERT_TRUE(parsed.ok) << parsed.error.text();
     const Tree& t = parsed.tree;
-    ASSERT_EQ(form(t, 0), ExprForm::If);
-    NodeId cond = t.first_child(0);
+    ASSERT_EQ(form(t, kRoot), ExprForm::If);
+    NodeId cond = t.first_child(kRoot);
     ASSERT_EQ(form(t, cond), ExprForm::Binary);
     NodeId right = t.end(t.first_child(cond));
     EXPECT_EQ(form(t, right), ExprForm::Path);
@@ -503,7 +502,7 @@ std::string statements(std::string_view source) {
   EXPECT_TRUE(parsed.ok) << source << ": " << parsed.error.text();
   if (!parsed.ok) return "";
   const Tree& t = parsed.tree;
-  NodeId block = skip_attributes(t, 0);
+  NodeId block = skip_attributes(t, kRoot);
   EXPECT_EQ(t.kind(block), Kind::Block);
   std::string out;
   for (NodeId s = t.first_child(block); s < t.end(block); s = t.end(s)) {
@@ -550,11 +549,11 @@ TEST(SyntaxExpr, InvisibleGroup) {
   ASSERT_TRUE(test::parse_expr_stream(stream, tree, error)) << error.text();
   EXPECT_EQ(check_tree(tree, stream.size()), "");
   // The group keeps `a + b` together: the product's left side is the group.
-  ASSERT_EQ(form(tree, 0), ExprForm::Binary);
-  NodeId left = tree.first_child(0);
+  ASSERT_EQ(form(tree, kRoot), ExprForm::Binary);
+  NodeId left = tree.first_child(kRoot);
   EXPECT_EQ(form(tree, left), ExprForm::Group);
-  EXPECT_EQ(tree.at(left).last, 4u);
-  EXPECT_TRUE(tree.token(4).is_punct('*'));
+  EXPECT_EQ(tree.at(left).last, TokenIndex{4});
+  EXPECT_TRUE(tree.token(TokenIndex{4}).is_punct('*'));
   EXPECT_EQ(form(tree, tree.end(left)), ExprForm::Path);
 }
 

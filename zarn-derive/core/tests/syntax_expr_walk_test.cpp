@@ -36,7 +36,7 @@ std::string text(const Tree& t, NodeId n) {
 // The nodes a walk over the tree meets that the usage analysis reads, plus
 // paths and macro invocations, in order: "type:T" (a TypePath),
 // "path:size_of::<T>", "'a", "for<'a>", "macro:m".
-std::string record(const Tree& t, NodeId root = 0) {
+std::string record(const Tree& t, NodeId root = kRoot) {
   std::string out;
   auto add = [&](const std::string& what) {
     out += (out.empty() ? "" : " ") + what;
@@ -132,14 +132,14 @@ TEST(SyntaxExprWalk, ExpressionsInsideDeriveInputs) {
 // nodes a lifetime rewrite substitutes at.
 std::string rewrite(const Tree& t, const TokenStream& tokens) {
   TokenStream out = tokens;
-  for (NodeId n = 0; n < t.size(); ++n) {
+  for (NodeId n = kRoot; n < t.end(); ++n) {
     if (t.kind(n) == Kind::Lifetime) {
-      Token& ident = out.tokens[lifetime_ident(t, n)];
+      Token& ident = out.tokens[value_of(lifetime_ident(t, n))];
       if (ident.plain() == "a") ident.text = "static";
     } else if (t.kind(n) == Kind::TypePath) {
       TokenIndex ident = single_ident_path(t, n);
       if (ident != kNoToken && t.token(ident).plain() == "T") {
-        out.tokens[ident].text = "X";
+        out.tokens[value_of(ident)].text = "X";
       }
     }
   }
@@ -261,7 +261,7 @@ constexpr DeepCase kDeepCases[] = {
 std::size_t tree_depth(const Tree& t) {
   std::vector<NodeId> ends;
   std::size_t deepest = 0;
-  for (NodeId i = 0; i < t.size(); ++i) {
+  for (NodeId i = kRoot; i < t.end(); ++i) {
     while (!ends.empty() && ends.back() <= i) ends.pop_back();
     ends.push_back(t.end(i));
     deepest = std::max(deepest, ends.size());

@@ -41,7 +41,7 @@ void expect_round_trip(Entry entry, const TokenStream& tokens,
                 : std::string("?"));
   EXPECT_EQ(check_tree(tree, tokens.size()), "");
   TokenStream printed;
-  tree.print(0, printed);
+  tree.print(kRoot, printed);
   ASSERT_EQ(tokens::debug_dump(printed), tokens::debug_dump(tokens));
   EXPECT_TRUE(printed == tokens);
   Tree again;
@@ -196,7 +196,7 @@ TEST(SyntaxRoundTrip, TreeShapes) {
     SCOPED_TRACE(std::string(c.source));
     ParsedType parsed(c.source);
     ASSERT_TRUE(parsed.ok) << parsed.error.text();
-    EXPECT_EQ(kind_name(parsed.tree.kind(0)), kind_name(c.kind));
+    EXPECT_EQ(kind_name(parsed.tree.kind(kRoot)), kind_name(c.kind));
   }
   // The trait of a qualified path is a path of its own, and the path after
   // `>` starts with its `::`.
@@ -309,21 +309,21 @@ TEST(SyntaxRoundTrip, DynIsATraitObjectBeforeABound) {
     ParsedType parsed(c.type);
     ASSERT_TRUE(parsed.ok) << parsed.error.text();
     const Tree& tree = parsed.tree;
-    const bool object = tree.kind(0) == Kind::TypeTraitObject;
+    const bool object = tree.kind(kRoot) == Kind::TypeTraitObject;
     switch (c.shape) {
       case Shape::DynObject:
         ASSERT_TRUE(object);
-        EXPECT_FALSE(tree.has(0, Flag::kBare));
+        EXPECT_FALSE(tree.has(kRoot, Flag::kBare));
         break;
       case Shape::BareObject:
         ASSERT_TRUE(object);
-        EXPECT_TRUE(tree.has(0, Flag::kBare));
+        EXPECT_TRUE(tree.has(kRoot, Flag::kBare));
         break;
       case Shape::Path:
-        EXPECT_EQ(tree.kind(0), Kind::TypePath);
+        EXPECT_EQ(tree.kind(kRoot), Kind::TypePath);
         break;
       case Shape::Macro:
-        EXPECT_EQ(tree.kind(0), Kind::TypeMacro);
+        EXPECT_EQ(tree.kind(kRoot), Kind::TypeMacro);
         break;
     }
   }

@@ -295,7 +295,7 @@ TEST(SyntaxViews, TypePaths) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.type));
     Parsed p(c.type, Parsed::Entry::Type);
-    const TypePathView v = type_path(p.tree, 0);
+    const TypePathView v = type_path(p.tree, kRoot);
     EXPECT_EQ(v.qself, !c.qself_ty.empty());
     auto range_or_empty = [&](NodeId n) {
       return n == kNone ? std::string() : p.range(n);
@@ -303,11 +303,11 @@ TEST(SyntaxViews, TypePaths) {
     EXPECT_EQ(range_or_empty(v.qself_ty), c.qself_ty);
     EXPECT_EQ(range_or_empty(v.trait_path), c.trait_path);
     EXPECT_EQ(range_or_empty(v.path), c.path);
-    EXPECT_EQ(p.text(single_ident_path(p.tree, 0)), c.single);
+    EXPECT_EQ(p.text(single_ident_path(p.tree, kRoot)), c.single);
   }
   // Not a path at all.
   Parsed never("!", Parsed::Entry::Type);
-  EXPECT_EQ(single_ident_path(never.tree, 0), kNoToken);
+  EXPECT_EQ(single_ident_path(never.tree, kRoot), kNoToken);
 }
 
 }  // namespace

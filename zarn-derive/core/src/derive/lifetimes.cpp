@@ -91,23 +91,24 @@ void ReplaceLifetime::append(quote::Builder& b, syntax::NodeId n,
           next_qualified == 0 ? 0 : qualified_ends[next_qualified - 1];
       const std::uint32_t to = qualified_ends[next_qualified++];
       const syntax::TokenIndex ident = first_segment(tree, i);
-      subs.push_back({static_cast<std::uint32_t>(ident),
-                      static_cast<std::uint32_t>(ident) + 1,
+      subs.push_back({syntax::value_of(ident), syntax::value_of(ident) + 1,
                       qualified.tokens.data() + from, to - from});
       continue;
     }
     if (i == skip) {
-      subs.push_back({node.first, node.last, nullptr, 0});
+      subs.push_back({syntax::value_of(node.first), syntax::value_of(node.last),
+                      nullptr, 0});
       i = tree.end(i) - 1;
     } else if (node.kind == syntax::Kind::Lifetime &&
                tree.token(syntax::lifetime_ident(tree, i)).plain() ==
                    lifetime) {
-      subs.push_back({node.first, node.last, with, 2});
+      subs.push_back(
+          {syntax::value_of(node.first), syntax::value_of(node.last), with, 2});
     }
   }
   const syntax::Node& node = tree.at(n);
-  b.append_substituted(tree.tokens(), node.first, node.last, subs.data(),
-                       subs.size());
+  b.append_substituted(tree.tokens(), syntax::value_of(node.first),
+                       syntax::value_of(node.last), subs.data(), subs.size());
 }
 
 void replace_lifetime(tokens::Str lifetime, const syntax::Tree& tree,

@@ -22,8 +22,8 @@ namespace zarn::derive {
 // them is written fully qualified through that parameter's bound, itself
 // rewritten: `<T as Decode<'_zarn>>::Assoc` (see Shorthand).
 struct Shorthand {
-  tokens::Str param;        // The type parameter's plain name.
-  syntax::NodeId path = 0;  // The Path of its bound that names the lifetime.
+  tokens::Str param;       // The type parameter's plain name.
+  syntax::NodeId path{0};  // The Path of its bound that names the lifetime.
 };
 class ReplaceLifetime {
  public:

@@ -87,7 +87,7 @@ bool build_structure(const Tree& tree, Structure& out, tokens::Arena& arena,
   out.variants_.clear();
   out.bindings_.clear();
   // Both lists are sized once: count the variants and fields first.
-  Range variants{0, 0};
+  Range variants{};
   std::uint32_t n_variants = 1;
   std::uint32_t n_fields = 0;
   if (input.data == DataKind::Enum) {

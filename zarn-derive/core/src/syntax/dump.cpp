@@ -56,7 +56,7 @@ void append_tokens(const Token* tokens, TokenIndex first, TokenIndex last,
       word(close_text(open.back().delimiter));
       open.pop_back();
     }
-    const Token& t = tokens[i];
+    const Token& t = tokens[value_of(i)];
     if (t.kind == tokens::Kind::Group) {
       word(open_text(t.delimiter));
       open.push_back({i + 1 + t.extent, t.delimiter});
@@ -75,7 +75,7 @@ void append_tokens(const Token* tokens, TokenIndex first, TokenIndex last,
 }  // namespace
 
 std::string dump(const Tree& tree) {
-  return tree.empty() ? std::string() : dump(tree, 0);
+  return tree.empty() ? std::string() : dump(tree, kRoot);
 }
 
 std::string dump(const Tree& tree, NodeId n) {
@@ -102,27 +102,27 @@ std::string check_tree(const Tree& tree, std::size_t token_count) {
   const Token* tokens = tree.tokens();
   // The end of the run of siblings each token is in: its group's end, or
   // the stream's.
+  const TokenIndex stream_end{static_cast<std::uint32_t>(token_count)};
   std::vector<TokenIndex> run_end(token_count);
   {
     std::vector<TokenIndex> open;
-    for (TokenIndex i = 0; i < token_count; ++i) {
+    for (TokenIndex i{0}; i < stream_end; ++i) {
       while (!open.empty() && open.back() == i) open.pop_back();
-      run_end[i] =
-          open.empty() ? static_cast<TokenIndex>(token_count) : open.back();
-      if (tokens[i].kind == tokens::Kind::Group) {
-        open.push_back(i + 1 + tokens[i].extent);
+      run_end[value_of(i)] = open.empty() ? stream_end : open.back();
+      if (tokens[value_of(i)].kind == tokens::Kind::Group) {
+        open.push_back(i + 1 + tokens[value_of(i)].extent);
       }
     }
   }
   auto where = [&](NodeId i) {
     return std::string(kind_name(tree.kind(i))) + " at node " +
-           std::to_string(i);
+           std::to_string(value_of(i));
   };
-  const Node& root = tree.at(0);
-  if (root.first != 0 || root.last != token_count) {
-    return where(0) + " does not cover the whole stream";
+  const Node& root = tree.at(kRoot);
+  if (root.first != TokenIndex{0} || root.last != stream_end) {
+    return where(kRoot) + " does not cover the whole stream";
   }
-  if (tree.end(0) != tree.size()) return "the root does not hold every node";
+  if (tree.end(kRoot) != tree.end()) return "the root does not hold every node";
   // Walk in preorder with the enclosing nodes on a stack; each entry keeps
   // where the next child may start.
   struct Open {
@@ -131,15 +131,15 @@ std::string check_tree(const Tree& tree, std::size_t token_count) {
     TokenIndex next;  // First token a next child may cover.
   };
   std::vector<Open> open;
-  for (NodeId i = 0; i < tree.size(); ++i) {
+  for (NodeId i = kRoot; i < tree.end(); ++i) {
     while (!open.empty() && open.back().end <= i) open.pop_back();
     const Node& node = tree.at(i);
-    if (tree.end(i) > tree.size() ||
+    if (tree.end(i) > tree.end() ||
         (!open.empty() && tree.end(i) > open.back().end)) {
       return where(i) + " has more descendants than its parent";
     }
     if (node.first >= node.last) return where(i) + " covers no token";
-    if (node.last > token_count) return where(i) + " ends past the stream";
+    if (node.last > stream_end) return where(i) + " ends past the stream";
     if (!open.empty()) {
       if (node.first < open.back().next || node.last > open.back().last) {
         return where(i) + " is not inside its parent after its siblings";
@@ -149,9 +149,11 @@ std::string check_tree(const Tree& tree, std::size_t token_count) {
     // Whole token trees: stepping over siblings from the first token must
     // land on the last without leaving the group the first token is in.
     TokenIndex j = node.first;
-    const TokenIndex limit = run_end[node.first];
+    const TokenIndex limit = run_end[value_of(node.first)];
     while (j < node.last && j < limit) {
-      j += 1 + (tokens[j].kind == tokens::Kind::Group ? tokens[j].extent : 0);
+      j += 1 + (tokens[value_of(j)].kind == tokens::Kind::Group
+                    ? tokens[value_of(j)].extent
+                    : 0);
     }
     if (j != node.last || node.last > limit) {
       return where(i) + " does not cover whole token trees";

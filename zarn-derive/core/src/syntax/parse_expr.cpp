@@ -114,7 +114,7 @@ void climb(Parser& p, NodeId lhs, Prec min_prec, AllowStruct allow);
 // An operand with the operators after it that bind at least as tightly as
 // `min_prec`.
 void parse_operand(Parser& p, Prec min_prec, AllowStruct allow) {
-  NodeId operand = p.tree().size();
+  NodeId operand = p.tree().end();
   parse_unary(p, allow);
   climb(p, operand, min_prec, allow);
 }

@@ -188,7 +188,7 @@ void parse_pat_no_top_alt(Parser& p) {
 void parse_pat(Parser& p) {
   Parser::DepthGuard guard(p);
   if (p.failed()) return;
-  NodeId n = p.tree().size();
+  NodeId n = p.tree().end();
   bool leading_vert = p.peek_punct('|');
   if (leading_vert) {
     p.open(Kind::Pat);

@@ -156,7 +156,7 @@ void parse_stmt(Parser& p) {
   } else if (ItemEnd end = peek_item(look); end != ItemEnd::None) {
     // The attributes are parsed for their errors, then dropped with the rest
     // of the item.
-    NodeId attrs = p.tree().size();
+    NodeId attrs = p.tree().end();
     parse_outer_attributes(p);
     p.tree().truncate(attrs);
     take_item_tokens(p, end);

@@ -111,7 +111,7 @@ void parse_paren_type(Parser& p, AllowPlus plus) {
     p.close(n);
     return;
   }
-  const NodeId first = p.tree().size();
+  const NodeId first = p.tree().end();
   parse_type(g, AllowPlus::Yes);
   if (!g.peek_punct(',')) {
     p.finish_group(g);
@@ -278,7 +278,7 @@ ZARN_NOINLINE void parse_group_argument(Parser& p) {
     // The callers loop only while nothing has failed, so an error after this
     // point is the attempt's own.
     Parser attempt = p;
-    const NodeId mark = p.tree().size();
+    const NodeId mark = p.tree().end();
     parse_type(attempt, AllowPlus::Yes);
     if (!attempt.failed()) {
       p = attempt;

@@ -77,10 +77,11 @@ NodeId Tree::insert_parent(NodeId at, Kind kind) {
   if (count_ == cap_) grow();
   // The moved nodes keep their relative sizes, so their subtrees stay whole;
   // every node above `at` is still open and gets its size when closed.
-  std::memmove(nodes_ + at + 1, nodes_ + at, sizeof(Node) * (count_ - at));
+  std::memmove(nodes_ + value_of(at) + 1, nodes_ + value_of(at),
+               sizeof(Node) * (count_ - value_of(at)));
   ++count_;
-  const TokenIndex first = nodes_[at + 1].first;
-  nodes_[at] = Node{kind, 0, 0, 0, first, first};
+  const TokenIndex first = nodes_[value_of(at) + 1].first;
+  nodes_[value_of(at)] = Node{kind, 0, 0, 0, first, first};
   return at;
 }
 

@@ -15,8 +15,8 @@ namespace zarn::syntax {
 
 // Siblings [begin, end).
 struct Range {
-  NodeId begin = 0;
-  NodeId end = 0;
+  NodeId begin{0};
+  NodeId end{0};
   bool empty() const { return begin == end; }
 };
 // The children of `n`.
@@ -41,7 +41,7 @@ struct DeriveInputView {
   NodeId body = kNone;
   TokenIndex semi = kNoToken;
 };
-DeriveInputView derive_input(const Tree& t, NodeId n = 0);
+DeriveInputView derive_input(const Tree& t, NodeId n = kRoot);
 
 struct AttributeView {
   bool inner = false;
