@@ -85,9 +85,19 @@ void Visitor::visit_lifetime(syntax::NodeId n) {
 }
 
 void Visitor::visit_type_path(syntax::NodeId n) {
-  const syntax::TokenIndex ident = syntax::single_ident_path(tree, n);
-  if (ident != syntax::kNoToken &&
-      type_params.contains(tree.token(ident).plain())) {
+  syntax::TokenIndex ident = syntax::single_ident_path(tree, n);
+  if (ident == syntax::kNoToken) {
+    // A shorthand projection, `L::Item<'a>`, names its parameter too.
+    const syntax::TypePathView tp = syntax::type_path(tree, n);
+    if (tp.qself) return;
+    const syntax::PathView path = syntax::path(tree, tp.path);
+    if (path.leading_colon || syntax::count(tree, path.segments) < 2) return;
+    const syntax::PathSegmentView first =
+        syntax::path_segment(tree, path.segments.begin);
+    if (first.args != syntax::kNone) return;
+    ident = first.ident;
+  }
+  if (type_params.contains(tree.token(ident).plain())) {
     uses_type_params = true;
   }
 }

@@ -35,7 +35,8 @@ class Visitor {
   // Sets uses_lifetime when the lifetime's plain name is `lifetime`.
   void visit_lifetime(syntax::NodeId n);
   // Sets uses_type_params for a path that is exactly one type parameter's
-  // name (no qualified self, no leading `::`, one segment, no arguments).
+  // name (no qualified self, no leading `::`, one segment, no arguments), or
+  // that starts with one (`T::Assoc`).
   void visit_type_path(syntax::NodeId n);
 
   const syntax::Tree& tree;
