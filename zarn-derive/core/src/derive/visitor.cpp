@@ -87,12 +87,11 @@ void Visitor::visit_lifetime(syntax::NodeId n) {
 void Visitor::visit_type_path(syntax::NodeId n) {
   syntax::TokenIndex ident = syntax::single_ident_path(tree, n);
   if (ident == syntax::kNoToken) {
-    // `T::Output` names the parameter too: the first segment, without
-    // arguments, of a path without a qualified self or a leading `::`.
+    // A shorthand projection, `L::Item<'a>`, names its parameter too.
     const syntax::TypePathView tp = syntax::type_path(tree, n);
     if (tp.qself) return;
     const syntax::PathView path = syntax::path(tree, tp.path);
-    if (path.leading_colon || path.segments.empty()) return;
+    if (path.leading_colon || syntax::count(tree, path.segments) < 2) return;
     const syntax::PathSegmentView first =
         syntax::path_segment(tree, path.segments.begin);
     if (first.args != syntax::kNone) return;

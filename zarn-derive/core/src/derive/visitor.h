@@ -36,7 +36,7 @@ class Visitor {
   void visit_lifetime(syntax::NodeId n);
   // Sets uses_type_params for a path that is exactly one type parameter's
   // name (no qualified self, no leading `::`, one segment, no arguments), or
-  // that starts with one, as a shorthand projection such as `T::Output` does.
+  // that starts with one (`T::Assoc`).
   void visit_type_path(syntax::NodeId n);
 
   const syntax::Tree& tree;
