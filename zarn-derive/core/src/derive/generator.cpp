@@ -125,11 +125,12 @@ bool any_shorthand_path(const Prepared& prep, NodeId n) {
 // resolve.)
 void collect_shorthands(Prepared& prep) {
   const Tree& t = *prep.tree;
-  // The manual shape writes field types into its predicates, so a shorthand
-  // in a field counts too.
+  // The manual shape writes field types into its predicates, so there a
+  // shorthand in a field counts too.
   if (!any_shorthand_path(prep, prep.input.generics) &&
       !any_shorthand_path(prep, prep.input.where_clause) &&
-      !any_shorthand_path(prep, prep.input.body)) {
+      (prep.manual_attribute == kNone ||
+       !any_shorthand_path(prep, prep.input.body))) {
     return;
   }
   auto add = [&](tokens::Str name, NodeId path) {
@@ -540,10 +541,15 @@ Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
     tokens::Error(span, kMultipleLifetimes).to_compile_error(out.tokens, arena);
     return out;
   }
-  rewrite_lifetime_bounds(prep);
   const Range attrs = prep.input.attrs;
   for (NodeId a = attrs.begin; a < attrs.end; a = tree.end(a)) {
-    if (!is_manual_attribute(tree, a)) continue;
+    if (is_manual_attribute(tree, a)) {
+      prep.manual_attribute = a;
+      break;
+    }
+  }
+  rewrite_lifetime_bounds(prep);
+  if (prep.manual_attribute != kNone) {
     tokens::Text message;
     if (!emit_manual_impl(prep, tokens::move(prep.field_usage), out.tokens,
                           arena, message)) {

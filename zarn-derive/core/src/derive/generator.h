@@ -58,6 +58,9 @@ struct Prepared {
   // bound or predicate that holds one is written with the ones that name the
   // lifetime, the projection qualified (`<T as Decode<'_zarn>>::Output`).
   tokens::Buffer<Shorthand> shorthands;
+  // The item's `#[zarn(prove_covariance_manually)]`, or kNone: the manual
+  // shape is chosen, and it spells field types in its predicates.
+  syntax::NodeId manual_attribute = syntax::kNone;
   // Those bounds, each written once for every lifetime in that place, each
   // followed by `,`: `for<'_zarn> K: '_zarn,` for `K: Clone + 'a`,
   // `for<'_zarn> &'_zarn T: Debug,` for `&'a T: Debug`. Emitted after the
