@@ -29,7 +29,7 @@ struct Described {
 void describe(std::string_view item, tokens::Arena& arena, Described& d) {
   d.lexed = lex::lex(item, arena);
   d.parsed = parse_derive_input(d.lexed.tokens, d.tree, d.error);
-  if (d.parsed) d.built = build_structure(d.tree, d.structure, arena, d.error);
+  if (d.parsed) d.built = build_structure(d.tree, d.structure, d.error);
 }
 
 struct PatternCase {
@@ -37,15 +37,17 @@ struct PatternCase {
   std::vector<std::string_view> patterns;  // One per variant, as source.
 };
 
+// The names of the input come out raw, the bindings as `__binding_<i>`.
 const PatternCase kPatterns[] = {
-    {"struct N { a: u8, b: u16 }", {"N { a: __binding_0, b: __binding_1, }"}},
-    {"struct N(u8, pub u16);", {"N(__binding_0, __binding_1,)"}},
-    {"struct N;", {"N"}},
-    {"struct N {}", {"N {}"}},
-    {"struct N();", {"N()"}},
+    {"struct N { a: u8, b: u16 }",
+     {"r#N { r#a: __binding_0, r#b: __binding_1, }"}},
+    {"struct N(u8, pub u16);", {"r#N(__binding_0, __binding_1,)"}},
+    {"struct N;", {"r#N"}},
+    {"struct N {}", {"r#N {}"}},
+    {"struct N();", {"r#N()"}},
     {"enum Entry<'a> { Empty, Pair(&'a str, u8), Count { x: u8 } }",
-     {"Entry::Empty", "Entry::Pair(__binding_0, __binding_1,)",
-      "Entry::Count { x: __binding_0, }"}},
+     {"r#Entry::r#Empty", "r#Entry::r#Pair(__binding_0, __binding_1,)",
+      "r#Entry::r#Count { r#x: __binding_0, }"}},
     {"enum E {}", {}},
     {"struct r#N { r#type: u8 }", {"r#N { r#type: __binding_0, }"}},
 };
@@ -62,7 +64,7 @@ TEST(SyntaxStructure, PatternsTokenForToken) {
     ASSERT_EQ(s.variants().size(), c.patterns.size());
     for (std::size_t i = 0; i < c.patterns.size(); ++i) {
       TokenStream pat;
-      s.pat(s.variants()[i], pat);
+      s.pat(s.variants()[i], "__binding_", pat, arena);
       // Compare kinds, texts, spacing and delimiters: lex the expectation.
       lex::LexResult want = lex::lex(c.patterns[i], arena);
       EXPECT_EQ(tokens::to_source(pat), tokens::to_source(want.tokens));
@@ -89,36 +91,33 @@ TEST(SyntaxStructure, BindingsCarryFieldSpansAndTypes) {
   ASSERT_EQ(s.bindings_end(variants[1]) - b, 2);
   ASSERT_EQ(s.all_bindings().size(), 4u);
   EXPECT_EQ(a + 2, b);  // One list, variant by variant.
-  EXPECT_EQ(a[1].binding.text, "__binding_1");
-  EXPECT_EQ(b[0].binding.text, "__binding_0");  // Restarts per variant.
-  EXPECT_EQ(a[0].binding.span, t.token(field(t, a[0].field).ident).span);
+  EXPECT_EQ(a[0].span, t.token(field(t, a[0].field).ident).span);
   // A tuple field's binding takes its type's first token, not `pub`.
-  EXPECT_EQ(b[0].binding.span, t.token_begin(b[0].ty)->span);
-  EXPECT_NE(b[0].binding.span, t.token_begin(field(t, b[0].field).vis)->span);
+  EXPECT_EQ(b[0].span, t.token_begin(b[0].ty)->span);
+  EXPECT_NE(b[0].span, t.token_begin(field(t, b[0].field).vis)->span);
   EXPECT_EQ(a[1].ty, field(t, a[1].field).ty);
-  // The pattern keeps the input's spans and uses the call site for the rest.
+  // The pattern places the input's names with the derive's resolution, the
+  // bindings mixed-site at their fields, and the rest at the call site.
   TokenStream pat;
-  s.pat(variants[0], pat);
-  EXPECT_EQ(pat.tokens[0].span, t.token(derive_input(t).ident).span);
+  s.pat(variants[0], "__output_", pat, arena);
+  EXPECT_EQ(pat.tokens[0].span,
+            tokens::located_at(t.token(derive_input(t).ident).span));
   EXPECT_EQ(pat.tokens[1].span, tokens::kCallSite);
   EXPECT_EQ(pat.tokens[1].spacing, tokens::Spacing::Joint);
+  // `E :: A {` then `x : __output_0 ,`: the binding is the eighth token.
+  EXPECT_EQ(pat.tokens[7].text, "__output_0");
+  EXPECT_EQ(pat.tokens[7].span, tokens::mixed_site_at(a[0].span));
 }
 
-// Binding names count in decimal from 0 at every width: 1,001 tuple fields
-// are bound as `__binding_0` to `__binding_1000`.
+// Binding names count in decimal from 0 at every width.
 TEST(SyntaxStructure, BindingNamesAtEveryWidth) {
-  std::string item = "struct N(";
-  for (int i = 0; i <= 1000; ++i) item += "u8, ";
-  item += ");";
   tokens::Arena arena;
-  Described d;
-  describe(item, arena, d);
-  ASSERT_TRUE(d.parsed && d.built);
-  const auto& bindings = d.structure.all_bindings();
-  ASSERT_EQ(bindings.size(), 1001u);
-  for (std::size_t i : {0u, 9u, 10u, 99u, 100u, 999u, 1000u}) {
-    EXPECT_EQ(bindings[i].binding.text, "__binding_" + std::to_string(i));
+  for (std::size_t i :
+       {0ull, 9ull, 10ull, 99ull, 100ull, 999ull, 1000ull, 4294967296ull}) {
+    EXPECT_EQ(std::string_view(numbered("__binding_", i, arena)),
+              "__binding_" + std::to_string(i));
   }
+  EXPECT_EQ(std::string_view(numbered("", 7, arena)), "7");
 }
 
 TEST(SyntaxStructure, UnionIsRejected) {

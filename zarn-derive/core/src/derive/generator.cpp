@@ -480,7 +480,7 @@ Expansion zarnable_derive_impl(const Tree& tree, tokens::Arena& arena) {
   }
   // Structure description; a union ends here.
   tokens::Error error;
-  if (!syntax::build_structure(tree, prep.structure, arena, error)) {
+  if (!syntax::build_structure(tree, prep.structure, error)) {
     tokens::Text message = kNoStructure;
     message += ": Error(";
     message += tokens::string_literal(error.text());

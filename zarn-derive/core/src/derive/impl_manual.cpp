@@ -70,24 +70,6 @@ bool mentions_self(const syntax::Tree& t, NodeId ty) {
   return false;
 }
 
-// `prefix` followed by `i` in decimal, in the arena (static text for the
-// one-digit numbers of an empty prefix, which tuple fields mostly are).
-tokens::Str numbered(tokens::Str prefix, std::size_t i, tokens::Arena& arena) {
-  static constexpr char kDigits[] = "0123456789";
-  if (prefix.empty() && i < 10) return tokens::Str(kDigits + i, 1);
-  char digits[20];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + i % 10);
-    i /= 10;
-  } while (i != 0);
-  char* out = arena.allocate(prefix.size() + n);
-  for (std::size_t k = 0; k < prefix.size(); ++k) out[k] = prefix[k];
-  for (std::size_t k = 0; k < n; ++k)
-    out[prefix.size() + k] = digits[n - 1 - k];
-  return tokens::Str(out, prefix.size() + n);
-}
-
 constexpr tokens::Str kThis = "this";
 constexpr tokens::Str kOut = "out";
 constexpr tokens::Str kSelfBinding = "__binding_";
@@ -129,27 +111,6 @@ void tie_call(quote::Builder& b, Tie tie, const quote::Lifetime& l, Span at,
   b.place_since(mark, at);
 }
 
-// A user identifier (the item's name, a variant's, a field's) placed in the
-// checks: the same name, raw so that it reads as an identifier by the
-// derive's edition whatever the user's (`async` and `try` are names in 2015),
-// with the derive's resolution located at it, so that no lint (`deprecated`)
-// takes the use for the user's own.
-tokens::Token user_name(const tokens::Token& name, tokens::Arena& arena) {
-  tokens::Token out = name;
-  out.span = tokens::located_at(name.span);
-  if (!name.raw) {
-    char* text = arena.allocate(name.text.size() + 2);
-    text[0] = 'r';
-    text[1] = '#';
-    for (std::size_t k = 0; k < name.text.size(); ++k) {
-      text[2 + k] = name.text[k];
-    }
-    out.text = tokens::Str(text, name.text.size() + 2);
-    out.raw = true;
-  }
-  return out;
-}
-
 }  // namespace
 
 bool emit_manual_impl(const Prepared& prepared,
@@ -184,37 +145,15 @@ bool emit_manual_impl(const Prepared& prepared,
     const syntax::BindingInfo* last = structure.bindings_end(variant);
     const std::size_t n_fields = static_cast<std::size_t>(last - first);
     if (n_fields > most_fields) most_fields = n_fields;
-    const bool named = variant.fields != syntax::kNone &&
-                       tree.kind(variant.fields) == syntax::Kind::FieldsNamed;
     // An enum arm: `(` P(this) `,` P(out) `) => {` ties `}`, each pattern
     // being `N :: V` and its fields bound to mixed-site names.
     std::size_t arm_body = 0;
     if (is_enum && n_fields != 0) {
       ++arms;
       tb.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-        for (int side = 0; side < 2; ++side) {
-          if (side == 1) b.punct(",");
-          b.token(user_name(tree.token(prepared.input.ident), arena));
-          b.punct("::");
-          b.token(user_name(
-              tree.token(syntax::variant(tree, variant.variant).ident), arena));
-          const tokens::Str prefix = side == 0 ? kSelfBinding : kOutBinding;
-          b.group(named ? Delimiter::Brace : Delimiter::Parenthesis,
-                  [&](quote::Builder& b) {
-                    for (const syntax::BindingInfo* f = first; f != last; ++f) {
-                      const Span at = f->binding.span;
-                      if (named) {
-                        b.token(user_name(
-                            tree.token(syntax::field(tree, f->field).ident),
-                            arena));
-                        b.punct(":");
-                      }
-                      b.ident(numbered(prefix, f - first, arena),
-                              tokens::mixed_site_at(at));
-                      b.punct(",");
-                    }
-                  });
-        }
+        structure.pat(variant, kSelfBinding, b.stream(), arena);
+        b.punct(",");
+        structure.pat(variant, kOutBinding, b.stream(), arena);
       });
       tb.punct("=>");
       arm_body = tb.stream().open_group(tokens::make_group(Delimiter::Brace));
@@ -228,7 +167,7 @@ bool emit_manual_impl(const Prepared& prepared,
         return false;
       }
       const FieldParamUsage use = *usage++;
-      const Span at = binding->binding.span;
+      const Span at = binding->span;
       const std::size_t i = static_cast<std::size_t>(binding - first);
       const bool spells_self = mentions_self(tree, binding->ty);
       const Tie tie =
@@ -256,16 +195,17 @@ bool emit_manual_impl(const Prepared& prepared,
       auto place = [&](tokens::Str base, tokens::Str prefix) {
         return [&, base, prefix](quote::Builder& b) {
           if (is_enum) {
-            b.ident(numbered(prefix, i, arena), tokens::mixed_site_at(at));
+            b.ident(syntax::numbered(prefix, i, arena),
+                    tokens::mixed_site_at(at));
             return;
           }
           b.rust<"& raw mut">().ident(base, tokens::mixed_site_at(at));
           b.punct(".");
           const syntax::FieldView view = syntax::field(tree, binding->field);
           if (view.ident != syntax::kNoToken) {
-            b.token(user_name(tree.token(view.ident), arena));
+            b.token(syntax::user_name(tree.token(view.ident), arena));
           } else {
-            b.token(tokens::make_literal(numbered("", i, arena),
+            b.token(tokens::make_literal(syntax::numbered("", i, arena),
                                          tokens::located_at(at)));
           }
         };
@@ -325,8 +265,8 @@ bool emit_manual_impl(const Prepared& prepared,
           shadow(kOut);
           if (is_enum) {
             for (std::size_t i = 0; i < most_fields; ++i) {
-              shadow(numbered(kSelfBinding, i, arena));
-              shadow(numbered(kOutBinding, i, arena));
+              shadow(syntax::numbered(kSelfBinding, i, arena));
+              shadow(syntax::numbered(kOutBinding, i, arena));
             }
           }
           b.rust<"let _ = |">().ident(kThis, mixed).rust<": & mut Self ,">();

@@ -22,23 +22,6 @@ Span field_span(const Tree& tree, const FieldView& field) {
              : tokens::kCallSite;
 }
 
-// `__binding_<i>`, written into the arena.
-tokens::Str binding_name(std::uint32_t i, tokens::Arena& arena) {
-  constexpr tokens::Str kPrefix = "__binding_";
-  char digits[10];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + i % 10);
-    i /= 10;
-  } while (i != 0);
-  char* out = arena.allocate(kPrefix.size() + n);
-  for (std::size_t k = 0; k < kPrefix.size(); ++k) out[k] = kPrefix[k];
-  for (std::size_t k = 0; k < n; ++k) {
-    out[kPrefix.size() + k] = digits[n - 1 - k];
-  }
-  return tokens::Str(out, kPrefix.size() + n);
-}
-
 // The number of fields of a FieldsNamed or FieldsUnnamed node (0 for kNone).
 std::uint32_t field_count(const Tree& tree, NodeId fields) {
   return fields == kNone ? 0 : count(tree, entries(tree, fields));
@@ -46,37 +29,65 @@ std::uint32_t field_count(const Tree& tree, NodeId fields) {
 
 }  // namespace
 
-void Structure::pat(const VariantInfo& v, TokenStream& out) const {
+tokens::Str numbered(tokens::Str prefix, std::size_t i, tokens::Arena& arena) {
+  char digits[20];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + i % 10);
+    i /= 10;
+  } while (i != 0);
+  char* out = arena.allocate(prefix.size() + n);
+  for (std::size_t k = 0; k < prefix.size(); ++k) out[k] = prefix[k];
+  for (std::size_t k = 0; k < n; ++k) {
+    out[prefix.size() + k] = digits[n - 1 - k];
+  }
+  return tokens::Str(out, prefix.size() + n);
+}
+
+tokens::Token user_name(const tokens::Token& name, tokens::Arena& arena) {
+  tokens::Token out = name;
+  out.span = tokens::located_at(name.span);
+  if (!name.raw) {
+    char* text = arena.allocate(name.text.size() + 2);
+    text[0] = 'r';
+    text[1] = '#';
+    for (std::size_t k = 0; k < name.text.size(); ++k) {
+      text[2 + k] = name.text[k];
+    }
+    out.text = tokens::Str(text, name.text.size() + 2);
+    out.raw = true;
+  }
+  return out;
+}
+
+void Structure::pat(const VariantInfo& v, tokens::Str prefix, TokenStream& out,
+                    tokens::Arena& arena) const {
   const Tree& tree = *tree_;
-  out.push(tree.token(derive_input(tree).ident));
+  out.push(user_name(tree.token(derive_input(tree).ident), arena));
   if (v.variant != kNone) {
     out.push(tokens::make_punct(':', Spacing::Joint));
     out.push(tokens::make_punct(':', Spacing::Alone));
-    out.push(tree.token(variant(tree, v.variant).ident));
+    out.push(user_name(tree.token(variant(tree, v.variant).ident), arena));
   }
   if (v.fields == kNone) return;
-  const BindingInfo* binding = bindings_begin(v);
-  if (tree.kind(v.fields) == Kind::FieldsNamed) {
-    std::size_t at = out.open_group(tokens::make_group(Delimiter::Brace));
-    for (; binding != bindings_end(v); ++binding) {
-      out.push(tree.token(field(tree, binding->field).ident));
+  const bool named = tree.kind(v.fields) == Kind::FieldsNamed;
+  const std::size_t at = out.open_group(
+      tokens::make_group(named ? Delimiter::Brace : Delimiter::Parenthesis));
+  for (const BindingInfo* b = bindings_begin(v); b != bindings_end(v); ++b) {
+    if (named) {
+      out.push(user_name(tree.token(field(tree, b->field).ident), arena));
       out.push(tokens::make_punct(':', Spacing::Alone));
-      out.push(binding->binding);
-      out.push(tokens::make_punct(',', Spacing::Alone));
     }
-    out.close_group(at);
-  } else {
-    std::size_t at = out.open_group(tokens::make_group(Delimiter::Parenthesis));
-    for (; binding != bindings_end(v); ++binding) {
-      out.push(binding->binding);
-      out.push(tokens::make_punct(',', Spacing::Alone));
-    }
-    out.close_group(at);
+    out.push(tokens::make_ident(
+        numbered(prefix, static_cast<std::size_t>(b - bindings_begin(v)),
+                 arena),
+        tokens::mixed_site_at(b->span)));
+    out.push(tokens::make_punct(',', Spacing::Alone));
   }
+  out.close_group(at);
 }
 
-bool build_structure(const Tree& tree, Structure& out, tokens::Arena& arena,
-                     tokens::Error& error) {
+bool build_structure(const Tree& tree, Structure& out, tokens::Error& error) {
   const DeriveInputView input = derive_input(tree);
   if (input.data == DataKind::Union) {
     error = tokens::Error(tree.token(input.keyword).span,
@@ -109,15 +120,9 @@ bool build_structure(const Tree& tree, Structure& out, tokens::Arena& arena,
     info.first_binding = static_cast<std::uint32_t>(out.bindings_.size());
     if (fields != kNone) {
       const Range list = entries(tree, fields);
-      std::uint32_t i = 0;
-      for (NodeId f = list.begin; f < list.end; f = tree.end(f), ++i) {
+      for (NodeId f = list.begin; f < list.end; f = tree.end(f)) {
         const FieldView view = field(tree, f);
-        BindingInfo binding;
-        binding.field = f;
-        binding.ty = view.ty;
-        binding.binding =
-            tokens::make_ident(binding_name(i, arena), field_span(tree, view));
-        out.bindings_.push_back(binding);
+        out.bindings_.push_back({f, view.ty, field_span(tree, view)});
       }
     }
     info.end_binding = static_cast<std::uint32_t>(out.bindings_.size());

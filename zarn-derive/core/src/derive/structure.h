@@ -1,8 +1,8 @@
 // The structure description of a derive input: its variants in order (a
-// struct is one variant), one binding per field named `__binding_<i>` (i
-// restarting at 0 in every variant, the name carrying the field's span), and
-// each variant's match pattern. Every field is bound by value with a plain
-// name: no `ref`, `mut`, `_` or `..` appears in a pattern. A union has none.
+// struct is one variant), one binding per field, numbered from 0 in every
+// variant and carrying the field's position, and each variant's match
+// pattern. Every field is bound by value with a plain name: no `ref`, `mut`,
+// `_` or `..` appears in a pattern. A union has none.
 #ifndef ZARN_DERIVE_STRUCTURE_H_
 #define ZARN_DERIVE_STRUCTURE_H_
 
@@ -10,6 +10,7 @@
 
 #include "syntax/tree.h"
 #include "tokens/buffer.h"
+#include "tokens/str.h"
 #include "tokens/token.h"
 
 namespace zarn::tokens {
@@ -21,10 +22,20 @@ namespace zarn::syntax {
 struct BindingInfo {
   NodeId field = kNone;  // The Field node.
   NodeId ty = kNone;     // Its type.
-  // The identifier `__binding_<i>`: the field's span, resolving at the call
-  // site (the host gives a field's span call-site hygiene).
-  Token binding;
+  // Where the field stands: its identifier for a named field, else the
+  // first token of its type.
+  tokens::Span span = tokens::kCallSite;
 };
+
+// `prefix` followed by `i` in decimal, in the arena.
+tokens::Str numbered(tokens::Str prefix, std::size_t i, tokens::Arena& arena);
+
+// A user identifier (the item's name, a variant's, a field's) placed in
+// generated code: the same name, raw so that it reads as an identifier by
+// the derive's edition whatever the user's (`async` and `try` are names in
+// 2015), with the derive's resolution located at it, so that no lint
+// (`deprecated`) takes the use for the user's own.
+tokens::Token user_name(const tokens::Token& name, tokens::Arena& arena);
 
 struct VariantInfo {
   NodeId variant = kNone;  // The Variant node, or kNone for a struct.
@@ -46,25 +57,29 @@ class Structure {
   const BindingInfo* bindings_end(const VariantInfo& v) const {
     return bindings_.data() + v.end_binding;
   }
-  // Appends the match pattern: `Name { a: __binding_0, }`, `Name(__binding_0,
-  // )`, `Name`, and for enums `Name::Variant` then the same. A `,` follows
-  // every element including the last; fixed tokens carry the call-site span;
-  // the input's name, the variant's and the fields' identifiers keep theirs.
-  void pat(const VariantInfo& variant, TokenStream& out) const;
+  // Appends the match pattern, its bindings named `prefix` and the field's
+  // index: `Name { a: __binding_0, }`, `Name(__binding_0, )`, `Name`, and for
+  // enums `Name::Variant` then the same. A `,` follows every element
+  // including the last; fixed tokens carry the call-site span; the input's
+  // name, the variant's and the fields' are user names (above), and the
+  // bindings are mixed-site names located at their fields, out of reach of
+  // the user's tokens. Names are written into `arena`.
+  void pat(const VariantInfo& variant, tokens::Str prefix, TokenStream& out,
+           tokens::Arena& arena) const;
 
  private:
   friend bool build_structure(const Tree& tree, Structure& out,
-                              tokens::Arena& arena, tokens::Error& error);
+                              tokens::Error& error);
   const Tree* tree_ = nullptr;
   tokens::Buffer<VariantInfo> variants_;
   tokens::Buffer<BindingInfo> bindings_;
 };
 
-// Describes the derive input at node 0 of `tree` in `out`; binding names are
-// stored in `arena`. A union fails with the error "unexpected unsupported
-// untagged union" at the `union` keyword.
+// Describes the derive input at node 0 of `tree` in `out`. A union fails
+// with the error "unexpected unsupported untagged union" at the `union`
+// keyword.
 [[nodiscard]] bool build_structure(const Tree& tree, Structure& out,
-                                   tokens::Arena& arena, tokens::Error& error);
+                                   tokens::Error& error);
 
 }  // namespace zarn::syntax
 
