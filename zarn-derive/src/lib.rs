@@ -2,12 +2,10 @@
 //! `zarn::Zarnable` for a struct or enum. The generator is written in C++
 //! (under `core/`); this crate registers the derive and carries tokens to it.
 
-// The bridge to the C++ core, the crate's only `unsafe`. The bridge tests
-// include the same file as a module of theirs.
-mod wire;
-
 use proc_macro::TokenStream;
-use wire::{call, Op};
+// The bridge to the C++ core, which this crate's build script compiles and
+// links.
+use zarn_derive_bridge::{call, Op};
 
 /// Derives `zarn::Zarnable<'a>` for a struct or enum.
 ///

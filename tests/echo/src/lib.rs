@@ -1,6 +1,6 @@
 //! Proc macros for testing the bridge: each sends its input through the C++
 //! core's echo operation (decode, encode, nothing else) and back, over the
-//! same shim module as the derive.
+//! same bridge crate as the derive.
 //!
 //! - `#[echo]` returns the item as the round trip left it.
 //! - `#[echo_check]` also compares the result with the original, token by
@@ -17,10 +17,8 @@
 //!   test can see where that span points.
 //! - `echo_tokens!{...}` is the function-like form of `#[echo]`.
 
-#[path = "../../../zarn-derive/src/wire.rs"]
-mod wire;
-
 use proc_macro::{Delimiter, Group, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use zarn_derive_bridge as wire;
 
 #[proc_macro_attribute]
 pub fn echo(_args: TokenStream, item: TokenStream) -> TokenStream {
@@ -33,7 +31,7 @@ pub fn echo_tokens(input: TokenStream) -> TokenStream {
 }
 
 /// `echo_malformed!(N)`: rebuilds the N-th malformed answer (see
-/// `wire::rebuild_malformed`); the expansion must fail with the shim's message.
+/// `zarn_derive_bridge::rebuild_malformed`); the expansion must fail with the shim's message.
 #[proc_macro]
 pub fn echo_malformed(input: TokenStream) -> TokenStream {
     let case = input.to_string().trim().parse().unwrap_or(0);

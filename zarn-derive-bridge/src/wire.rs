@@ -1,5 +1,5 @@
 // The bridge between the host's token streams and the C++ core, and the only
-// file with `unsafe`. A stream is flattened into preorder records plus one
+// file of the derive with `unsafe`. A stream is flattened into preorder records plus one
 // text arena (the form core/include/zarn/abi.h describes), handed to
 // `zarn_entry` once, and the answer is rebuilt into host tokens. Both walks
 // use explicit stacks, so nesting depth costs no native stack.
@@ -12,8 +12,7 @@ use std::os::raw::{c_char, c_void};
 use std::str::FromStr as _;
 
 /// What the core does with the tokens.
-#[allow(dead_code)] // each crate that shares this module uses one of them
-pub(crate) enum Op {
+pub enum Op {
     /// Expands `#[derive(Zarnable)]`.
     Derive = 0,
     /// Sends the tokens back unchanged (the bridge's own tests).
@@ -78,14 +77,13 @@ extern "C" {
 /// the input stream itself; only that keeps the invisible groups of its top
 /// level parsed as one unit, since the compiler treats an invisible group
 /// that a proc macro hands back as transparent.
-pub(crate) fn call(op: Op, input: TokenStream) -> TokenStream {
+pub fn call(op: Op, input: TokenStream) -> TokenStream {
     call_with(op, input, Reuse::Equal)
 }
 
 /// Whether the answer reuses the input's token objects.
 #[derive(Clone, Copy)]
-#[allow(dead_code)] // `Never` serves the bridge tests only
-pub(crate) enum Reuse {
+pub enum Reuse {
     /// Trees equal to input trees are the input objects (what `call` does).
     Equal,
     /// Every tree is built anew from the records, so that the bridge tests
@@ -93,7 +91,8 @@ pub(crate) enum Reuse {
     Never,
 }
 
-pub(crate) fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream {
+/// `call`, choosing whether the answer reuses the input's token objects.
+pub fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream {
     let mut input_side = Flattened::new();
     let reusing = matches!(reuse, Reuse::Equal);
     let whole = if reusing { Some(input.clone()) } else { None };
@@ -157,9 +156,8 @@ pub(crate) fn call_with(op: Op, input: TokenStream, reuse: Reuse) -> TokenStream
 
 /// Rebuilds a deliberately malformed answer, the `case`-th of a few faults
 /// a buggy core could make, for the shim's own tests (the test echo macros
-/// include this module): each must end in the panic of `malformed`.
-#[allow(dead_code)]
-pub(crate) fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
+/// call it): each must end in the panic of `malformed`.
+pub fn rebuild_malformed(case: u32, input: TokenStream) -> TokenStream {
     let mut side = Flattened::new();
     side.flatten(input);
     let (kind, span, a, b) = match case {
