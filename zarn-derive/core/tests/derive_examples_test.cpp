@@ -94,8 +94,8 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "#[inline] unsafe fn make(from: Self::Output) -> Self { "
        "::core::mem::transmute::<Self::Output, Self>(from) }\n"
        "#[inline] fn transform_mut<F>(&'zarn mut self, f: F) where F: 'static "
-       "+ for<'_zarn> FnOnce(&'_zarn mut Self::Output) { f(unsafe { "
-       "::core::mem::transmute(self) }) }\n"
+       "+ for<'_zarn> FnOnce(&'_zarn mut Self::Output) { let y = unsafe { "
+       "&mut *(self as *mut Self as *mut Self::Output) }; f(y) }\n"
        "}",
        nullptr, nullptr},
       {"covariant enum with default and predicates",
@@ -168,8 +168,8 @@ TEST(DeriveExamples, WorkedExamplesMatchTheirRustText) {
        "#[inline] unsafe fn make(from: Self::Output) -> Self { unsafe { "
        "::core::mem::transmute::<Self::Output, Self>(from) } } #[inline] fn "
        "transform_mut<F>(&'zarn mut self, f: F) where F: 'static + "
-       "for<'_zarn> FnOnce(&'_zarn mut Self::Output) { f(unsafe { "
-       "::core::mem::transmute(self) }) }"},
+       "for<'_zarn> FnOnce(&'_zarn mut Self::Output) { let y = unsafe { &mut "
+       "*(self as *mut Self as *mut Self::Output) }; f(y) }"},
       {"the callback parameter skips the item's F and _F",
        "struct C<'a, F, _F>(&'a F, _F);", "", "unsafe impl",
        "fn transform_mut<__F>(&'zarn mut self, f: __F) where __F: 'static + "

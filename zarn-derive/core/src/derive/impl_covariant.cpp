@@ -70,7 +70,7 @@ void emit_covariant_impl(const Prepared& prepared, tokens::TokenStream& out) {
       });
     });
 
-    emit_transform_mut(b, prepared, TransformMutBody::Transmute);
+    emit_transform_mut(b, prepared, TransformMutBody::Cast);
   });
 }
 

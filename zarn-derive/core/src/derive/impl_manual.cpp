@@ -308,7 +308,7 @@ bool emit_manual_impl(const Prepared& prepared,
       });
     });
 
-    emit_transform_mut(b, prepared, TransformMutBody::Transmute);
+    emit_transform_mut(b, prepared, TransformMutBody::Cast);
   });
   return true;
 }

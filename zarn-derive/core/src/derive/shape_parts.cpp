@@ -163,8 +163,8 @@ void emit_self_output(quote::Builder& b, const Prepared& prepared) {
 void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
                         TransformMutBody body) {
   const tokens::Str f = prepared.callback_param;
-  // The callback `f` is the derive's own local: mixed-site, so that no
-  // token copied from the input can name it.
+  // The callback `f` and the borrow `y` are the derive's own locals:
+  // mixed-site, so that no token copied from the input can name them.
   const tokens::Span mixed = tokens::kMixedSite;
   b.rust<"#[inline] fn transform_mut <">().ident(f).punct(">");
   b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
@@ -182,17 +182,17 @@ void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
       b.ident("f", mixed).rust<"(self)">();
       return;
     }
-    // `f(unsafe { ::core::mem::transmute(self) })`: from `&mut Self` to
-    // the callback's argument, `&mut Self::Output`, both types taken from
-    // the signature. Written without a type annotation, because rustc
-    // does work of its own for each type written in a body: the same
-    // conversion as two `as` casts to `*mut Self::Output` cost about a
-    // tenth more of `cargo check` per derived item.
-    b.ident("f", mixed).group(Delimiter::Parenthesis, [&](quote::Builder& b) {
-      b.ident("unsafe").group(Delimiter::Brace, [&](quote::Builder& b) {
-        b.rust<":: core :: mem :: transmute (self)">();
+    b.ident("let").ident("y", mixed).rust<"= unsafe">();
+    b.group(Delimiter::Brace, [&](quote::Builder& b) {
+      b.rust<"& mut *">();
+      b.group(Delimiter::Parenthesis, [&](quote::Builder& b) {
+        b.rust<"self as * mut Self as * mut">();
+        emit_self_output(b, prepared);
       });
     });
+    b.punct(";").ident("f", mixed);
+    b.group(Delimiter::Parenthesis,
+            [&](quote::Builder& b) { b.ident("y", mixed); });
   });
 }
 

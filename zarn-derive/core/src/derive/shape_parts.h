@@ -52,8 +52,8 @@ void emit_self_output(quote::Builder& b, const Prepared& prepared);
 // 'static + for <` C `> FnOnce ( &` C `mut Self::Output )` and the body, `F`
 // being the prepared callback parameter and `Self::Output` spelled as
 // emit_self_output does. `body` selects the body: `f(self)` for a
-// lifetime-free type, else `f(unsafe { ::core::mem::transmute(self) })`.
-enum class TransformMutBody { Identity, Transmute };
+// lifetime-free type, else the pointer cast and `f(y)`.
+enum class TransformMutBody { Identity, Cast };
 void emit_transform_mut(quote::Builder& b, const Prepared& prepared,
                         TransformMutBody body);
 
